@@ -1,0 +1,66 @@
+#include "converter/run_converter.h"
+
+#include "converter/conversion.h"
+#include "converter/system_files.h"
+
+namespace objmap {
+
+namespace {
+
+// Large buffers keep system calls few; memory stays the same for any mesh size.
+constexpr std::size_t input_buffer_size = std::size_t{1} << 20;
+constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
+char input_buffer[input_buffer_size];
+char output_buffer[output_buffer_size];
+
+void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
+void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
+
+// Reports a failed close; the run's status turns to failure unless it already is one.
+void close_reported(int handle, const char* name, int failure_status, const console& out, int* status) {
+    const int error = close_file(handle);
+    if (error == 0) return;
+    report_file_error(out, name, describe_error(error));
+    if (*status == status_success) *status = failure_status;
+}
+
+int convert_files(const console& out) {
+    int input_handle = -1;
+    int error = open_input_file("map.obj", &input_handle);
+    if (error != 0) {
+        report_file_error(out, "map.obj", describe_error(error));
+        return status_input_failed;
+    }
+    int output_handle = -1;
+    error = create_output_file("map.txt", &output_handle);
+    if (error != 0) {
+        report_file_error(out, "map.txt", describe_error(error));
+        (void)close_file(input_handle);  // read-only and unread: nothing to lose
+        return status_output_failed;
+    }
+    mesh_input input;
+    open_mesh_input(&input, file_byte_source(&input_handle), input_buffer, input_buffer_size);
+    mesh_output output;
+    open_mesh_output(&output, file_byte_sink(&output_handle), output_buffer, output_buffer_size);
+
+    int status = convert_mesh(&input, &output, out);
+    close_reported(input_handle, "map.obj", status_input_failed, out, &status);
+    close_reported(output_handle, "map.txt", status_output_failed, out, &status);
+    return status;
+}
+
+}  // namespace
+
+int run_converter() {
+    prepare_console();
+    console out;
+    out.write_output = write_standard_output;
+    out.write_error = write_standard_error;
+    show_banner(out);
+    const int status = convert_files(out);
+    show_enter_prompt(out);
+    discard_input_line();
+    return status;
+}
+
+}  // namespace objmap

@@ -1,0 +1,185 @@
+#include "converter/system_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace objmap {
+
+namespace {
+
+#ifdef _WIN32
+constexpr int binary_flag = _O_BINARY;
+constexpr int input_flags = _O_RDONLY | _O_BINARY;
+constexpr int output_flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
+constexpr int output_mode = _S_IREAD | _S_IWRITE;
+
+int system_open(const char* name, int flags, int mode) { return _open(name, flags, mode); }
+int system_close(int handle) { return _close(handle); }
+long system_read(int handle, char* into, std::size_t size) { return _read(handle, into, static_cast<unsigned>(size)); }
+long system_write(int handle, const char* data, std::size_t size) { return _write(handle, data, static_cast<unsigned>(size)); }
+bool system_rewind(int handle) { return _lseeki64(handle, 0, SEEK_SET) == 0; }
+bool can_rewind(int handle) { return _lseeki64(handle, 0, SEEK_CUR) >= 0; }
+bool is_directory_name(const char* name) {
+    struct _stati64 status;
+    return _stati64(name, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+bool is_directory_handle(int handle) {
+    struct _stati64 status;
+    return _fstati64(handle, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+#else
+constexpr int binary_flag = 0;
+// Non-blocking for the open only, so a pipe named map.obj can't hang the run.
+constexpr int input_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+constexpr int output_flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+constexpr int output_mode = 0666;
+
+int system_open(const char* name, int flags, int mode) { return ::open(name, flags, mode); }
+int system_close(int handle) { return ::close(handle); }
+long system_read(int handle, char* into, std::size_t size) { return static_cast<long>(::read(handle, into, size)); }
+long system_write(int handle, const char* data, std::size_t size) {
+    return static_cast<long>(::write(handle, data, size));
+}
+bool system_rewind(int handle) { return ::lseek(handle, 0, SEEK_SET) == 0; }
+bool can_rewind(int handle) { return ::lseek(handle, 0, SEEK_CUR) >= 0; }
+bool is_directory_name(const char* name) {
+    struct stat status;
+    return ::stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+}
+bool is_directory_handle(int handle) {
+    struct stat status;
+    return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
+}
+#endif
+
+// Windows refuses to open a directory with "Permission denied"; say what it is.
+int open_error(const char* name) {
+    const int error = errno;
+    return is_directory_name(name) ? EISDIR : error;
+}
+
+// Large reads keep system calls few; the input buffer is far larger than this anyway.
+constexpr std::size_t largest_system_transfer = std::size_t{1} << 30;
+
+std::ptrdiff_t read_handle(void* context, char* into, std::size_t size, int* error) {
+    const int handle = *static_cast<int*>(context);
+    if (size > largest_system_transfer) size = largest_system_transfer;
+    for (;;) {
+        const long count = system_read(handle, into, size);
+        if (count >= 0) return count;
+        if (errno == EINTR) continue;
+        *error = errno;
+        return -1;
+    }
+}
+
+bool rewind_handle(void* context, int* error) {
+    if (system_rewind(*static_cast<int*>(context))) return true;
+    *error = errno;
+    return false;
+}
+
+bool write_handle(void* context, const char* data, std::size_t size, int* error) {
+    const int handle = *static_cast<int*>(context);
+    while (size > 0) {
+        const std::size_t chunk = size < largest_system_transfer ? size : largest_system_transfer;
+        const long count = system_write(handle, data, chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            *error = count < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void write_all(int handle, const char* text, std::size_t length) {
+    int ignored = 0;
+    // A console that can't be written to has nobody to tell.
+    (void)write_handle(&handle, text, length, &ignored);
+}
+
+}  // namespace
+
+int open_input_file(const char* name, int* handle) {
+    const int opened = system_open(name, input_flags, 0);
+    if (opened < 0) return open_error(name);
+    int error = 0;
+    if (is_directory_handle(opened)) error = EISDIR;
+    else if (!can_rewind(opened)) error = ESPIPE;
+#ifndef _WIN32
+    else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+#endif
+    if (error != 0) {
+        system_close(opened);
+        return error;
+    }
+    *handle = opened;
+    return 0;
+}
+
+int create_output_file(const char* name, int* handle) {
+    const int opened = system_open(name, output_flags, output_mode);
+    if (opened < 0) return open_error(name);
+    *handle = opened;
+    return 0;
+}
+
+int close_file(int handle) {
+    return system_close(handle) == 0 ? 0 : errno;
+}
+
+byte_source file_byte_source(int* handle) {
+    byte_source source;
+    source.context = handle;
+    source.read = read_handle;
+    source.rewind = rewind_handle;
+    return source;
+}
+
+byte_sink file_byte_sink(int* handle) {
+    byte_sink sink;
+    sink.context = handle;
+    sink.write = write_handle;
+    return sink;
+}
+
+const char* describe_error(int error) {
+    return std::strerror(error);
+}
+
+void prepare_console() {
+#ifdef _WIN32
+    _setmode(1, binary_flag);
+    _setmode(2, binary_flag);
+    _setmode(0, binary_flag);
+#else
+    (void)binary_flag;
+#endif
+}
+
+void write_console(int stream, const char* text, std::size_t length) {
+    write_all(stream, text, length);
+}
+
+void discard_input_line() {
+    char chunk[256];
+    for (;;) {
+        const long count = system_read(0, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0 || std::memchr(chunk, '\n', static_cast<std::size_t>(count)) != nullptr) return;
+    }
+}
+
+}  // namespace objmap

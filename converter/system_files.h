@@ -1,0 +1,42 @@
+#pragma once
+// The few calls the run makes to the operating system, the same on POSIX and
+// on Windows: files opened by name in binary mode, read and written through
+// handles, the console, and the system's descriptions of its error codes.
+#include <cstddef>
+
+#include "formats/mesh_line_reader.h"
+#include "formats/terrain_mesh_writer.h"
+
+namespace objmap {
+
+// Opens name for reading. Returns 0 and the handle, or the error code: a
+// directory gives EISDIR and a file that can't be rewound (a pipe) ESPIPE.
+int open_input_file(const char* name, int* handle);
+
+// Creates name for writing, or empties it. Returns 0 and the handle, or the
+// error code (EISDIR for a directory on every platform).
+int create_output_file(const char* name, int* handle);
+
+// Closes a handle; returns 0 or the error code.
+int close_file(int handle);
+
+// Reading from and rewinding an open input handle; context points to the handle.
+byte_source file_byte_source(int* handle);
+
+// Writing all bytes to an open output handle; context points to the handle.
+byte_sink file_byte_sink(int* handle);
+
+// The system's description of an error code, such as "No such file or directory".
+const char* describe_error(int error);
+
+// Puts standard output and standard error in binary mode where the platform
+// has a text mode, so the console gets the same bytes everywhere.
+void prepare_console();
+
+// Writes to standard output (stream 1) or standard error (stream 2) at once.
+void write_console(int stream, const char* text, std::size_t length);
+
+// Reads and discards one line of standard input; returns at once at its end or on an error.
+void discard_input_line();
+
+}  // namespace objmap

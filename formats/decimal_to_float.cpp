@@ -1,0 +1,50 @@
+#include "formats/decimal_to_float.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace objmap {
+
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double exact_powers_of_ten[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+
+}  // namespace
+
+bool convert_decimal_fast(const decimal_number& number, float* value) {
+    if (number.digit_count > 19) return false;
+    if (number.mantissa == 0) {
+        *value = number.negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (number.mantissa > largest_exact_integer || number.exponent < -22 || number.exponent > 22) {
+        return false;
+    }
+    // Both operands are exact, so the one operation rounds once, to nearest.
+    double wide = static_cast<double>(number.mantissa);
+    if (number.exponent < 0) {
+        wide /= exact_powers_of_ten[-number.exponent];
+    } else {
+        wide *= exact_powers_of_ten[number.exponent];
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof bits);
+    const unsigned biased_exponent = static_cast<unsigned>(bits >> 52);
+    // Only results in the normal single-precision range, below 2^127, are
+    // taken here; subnormals and the overflow edge go to the exact reader.
+    if (biased_exponent < 1023 - 126 || biased_exponent > 1023 + 126) return false;
+    // Rounding the double to single precision is right unless the double sits
+    // exactly halfway between two floats: the decimal may lie on either side.
+    const std::uint64_t dropped = bits & ((std::uint64_t{1} << 29) - 1);
+    if (dropped == (std::uint64_t{1} << 28)) return false;
+    const float narrow = static_cast<float>(wide);
+    *value = number.negative ? -narrow : narrow;
+    return true;
+}
+
+}  // namespace objmap

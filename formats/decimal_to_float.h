@@ -1,0 +1,13 @@
+#pragma once
+// Second stage of reading a coordinate: a scanned decimal number turned into
+// the nearest single-precision value (ties to even).
+#include "formats/decimal_scan.h"
+
+namespace objmap {
+
+// Fast path for the common shapes (up to 15 or so significant digits and a
+// small exponent). Returns false, leaving *value alone, when it can't be sure of
+// the correctly rounded result; the exact reader then decides.
+bool convert_decimal_fast(const decimal_number& number, float* value);
+
+}  // namespace objmap

@@ -1,0 +1,35 @@
+#pragma once
+// The numbers that vertex and face lines supply.
+#include <cstdint>
+
+#include "formats/mesh_line_reader.h"
+#include "formats/mesh_records.h"
+
+namespace objmap {
+
+// Reads up to three coordinates after the line's first character, each after
+// any white space, into x, y and z in turn; the first that can't be read stops
+// the reading and leaves the rest of the held vertex as it was.
+void parse_vertex_line(const mesh_line& line, held_vertex* vertex);
+
+// Reading position in a face line's corners.
+struct face_corners {
+    const char* next = nullptr;
+    const char* end = nullptr;
+    std::int64_t vertex_count = 0;  // vertex lines read so far, for relative indices
+};
+
+// Starts reading the corners after the line's first character.
+face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count);
+
+// Reads the next corner's vertex index as a 0-based index: i gives i-1, 0 gives
+// -1, and a negative i gives vertex_count+i. A corner is white space, then a
+// whole number, then, right after a '/', a texture/normal tail up to the next
+// white space. False, for this and every later call, once a corner has no number.
+bool read_face_corner(face_corners* corners, std::int64_t* index);
+
+// The face records a face line makes: one for up to three corners, n-2 for a
+// polygon of n corners (written as a fan).
+std::int64_t count_face_records(const mesh_line& line);
+
+}  // namespace objmap

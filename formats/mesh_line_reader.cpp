@@ -1,0 +1,149 @@
+#include "formats/mesh_line_reader.h"
+
+#include <cstring>
+
+#include "formats/text_scan.h"
+
+namespace objmap {
+
+namespace {
+
+// Bytes that decide one line: its kept characters, a CR and the LF after them.
+constexpr std::size_t line_window = line_capacity + 2;
+constexpr char end_of_input_byte = 0x1A;
+
+// Reads more bytes until at least `wanted` are buffered or the source is done.
+void fill_buffer(mesh_input* input, std::size_t wanted) {
+    if (input->source_done) return;
+    std::size_t available = static_cast<std::size_t>(input->end - input->next);
+    if (available >= wanted) return;
+    if (input->next != input->buffer) {
+        std::memmove(input->buffer, input->next, available);
+        input->next = input->buffer;
+        input->end = input->buffer + available;
+    }
+    while (available < wanted && !input->source_done) {
+        const std::size_t room = input->capacity - available;
+        const std::ptrdiff_t count = input->source.read(input->source.context, input->end, room, &input->error);
+        if (count <= 0) {
+            input->source_done = true;
+            break;
+        }
+        char* marker = static_cast<char*>(std::memchr(input->end, end_of_input_byte, static_cast<std::size_t>(count)));
+        if (marker != nullptr) {
+            input->end = marker;
+            input->source_done = true;
+        } else {
+            input->end += count;
+        }
+        available = static_cast<std::size_t>(input->end - input->next);
+    }
+}
+
+// Passes over the rest of a cut line, up to and including its line feed.
+void skip_rest_of_line(mesh_input* input) {
+    for (;;) {
+        const std::size_t available = static_cast<std::size_t>(input->end - input->next);
+        const char* feed = static_cast<const char*>(std::memchr(input->next, '\n', available));
+        if (feed != nullptr) {
+            input->next += feed - input->next + 1;
+            return;
+        }
+        input->next = input->end;
+        if (input->source_done) return;
+        fill_buffer(input, line_window);
+    }
+}
+
+void skip_byte_order_mark(mesh_input* input) {
+    input->at_start = false;
+    fill_buffer(input, line_window);
+    if (input->end - input->next >= 3 && std::memcmp(input->next, "\xEF\xBB\xBF", 3) == 0) input->next += 3;
+}
+
+// Where number reading ends on a cut line: before the token that the cut splits.
+std::size_t readable_end_of_cut_line(const char* text, char first_dropped) {
+    std::size_t end = line_capacity;
+    if (is_white_space(first_dropped)) return end;
+    while (end > 0 && !is_white_space(text[end - 1])) --end;
+    return end;
+}
+
+}  // namespace
+
+void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::size_t capacity) {
+    *input = mesh_input{};
+    input->source = source;
+    input->buffer = buffer;
+    input->capacity = capacity;
+    input->next = buffer;
+    input->end = buffer;
+}
+
+bool read_mesh_line(mesh_input* input, mesh_line* line) {
+    if (input->skip_rest) {
+        input->skip_rest = false;
+        skip_rest_of_line(input);
+    }
+    if (input->at_start) skip_byte_order_mark(input);
+    fill_buffer(input, line_window);
+    const std::size_t available = static_cast<std::size_t>(input->end - input->next);
+    if (available == 0) return false;
+
+    const char* text = input->next;
+    const std::size_t window = available < line_window ? available : line_window;
+    const char* feed = static_cast<const char*>(std::memchr(text, '\n', window));
+    std::size_t length;  // characters after the CR LF rule, before any cut
+    const char* after;   // where the next line starts, when known
+    if (feed != nullptr) {
+        length = static_cast<std::size_t>(feed - text);
+        if (length > 0 && text[length - 1] == '\r') --length;
+        after = feed + 1;
+    } else if (available < line_window) {
+        // The source is done: a last line without a line feed, its CR kept.
+        length = available;
+        after = input->end;
+    } else {
+        length = line_window;  // longer than a line can be; its end is still ahead
+        after = nullptr;
+    }
+
+    line->text = text;
+    if (length <= line_capacity) {
+        line->length = length;
+        line->has_line_feed = feed != nullptr;
+        line->number_end = length;
+    } else {
+        line->length = line_capacity;
+        line->has_line_feed = false;
+        line->number_end = readable_end_of_cut_line(text, text[line_capacity]);
+    }
+    if (after != nullptr) {
+        input->next += after - text;
+    } else {
+        // The line's text stays in the buffer until the next read passes over its rest.
+        input->next += line_window;
+        input->skip_rest = true;
+    }
+    return true;
+}
+
+bool rewind_mesh_input(mesh_input* input) {
+    input->next = input->buffer;
+    input->end = input->buffer;
+    input->source_done = false;
+    input->at_start = true;
+    input->skip_rest = false;
+    if (!input->source.rewind(input->source.context, &input->error)) {
+        input->source_done = true;
+        return false;
+    }
+    return true;
+}
+
+std::size_t visible_length(const mesh_line& line) {
+    const void* zero = std::memchr(line.text, '\0', line.length);
+    return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - line.text) : line.length;
+}
+
+}  // namespace objmap

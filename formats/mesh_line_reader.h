@@ -1,0 +1,58 @@
+#pragma once
+// Reading the mesh input file as lines, with its text rules applied here so
+// every platform reads the same lines: CR LF reads as LF, a 0x1A byte ends the
+// input, a UTF-8 byte order mark at the start is passed over, and a line keeps
+// at most line_capacity characters.
+#include <cstddef>
+
+namespace objmap {
+
+// Where the bytes come from: a file, or memory in the fuzzer.
+struct byte_source {
+    void* context = nullptr;
+    // Reads up to size bytes; returns the count, 0 at the end, or -1 with *error set.
+    std::ptrdiff_t (*read)(void* context, char* into, std::size_t size, int* error) = nullptr;
+    // Goes back to the first byte; returns false with *error set when it can't.
+    bool (*rewind)(void* context, int* error) = nullptr;
+};
+
+// Characters a line keeps; the rest of a longer line is passed over.
+constexpr std::size_t line_capacity = 1023;
+// The input buffer must hold at least this much: a full line, its CR LF, and as much again.
+constexpr std::size_t minimum_input_capacity = 4 * (line_capacity + 2);
+
+// One line as read. It stays valid until the next read_mesh_line or rewind.
+struct mesh_line {
+    const char* text = nullptr;    // the kept characters, without the line feed and its CR
+    std::size_t length = 0;        // at most line_capacity
+    bool has_line_feed = false;    // false for a last line without one, and for a cut line
+    // Numbers are read from text[0, number_end) only: a cut that splits a token
+    // ends the readable part before that token.
+    std::size_t number_end = 0;
+};
+
+struct mesh_input {
+    byte_source source;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    char* next = nullptr;  // first unread byte
+    char* end = nullptr;   // past the last byte in the buffer
+    bool source_done = false;  // end of file, a 0x1A byte or a read error reached
+    bool at_start = true;      // the byte order mark check is still due
+    bool skip_rest = false;    // the last line was cut: its rest is passed over first
+    int error = 0;             // the system's code of a failed read or rewind, else 0
+};
+
+// Sets up reading from source through buffer (at least minimum_input_capacity bytes).
+void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::size_t capacity);
+
+// Reads the next line; false at the end of the input or on a read error (input->error).
+bool read_mesh_line(mesh_input* input, mesh_line* line);
+
+// Goes back to the first byte for another pass; false with input->error set on failure.
+bool rewind_mesh_input(mesh_input* input);
+
+// The part of the line that its text is seen as: up to its first zero byte.
+std::size_t visible_length(const mesh_line& line);
+
+}  // namespace objmap

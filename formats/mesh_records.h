@@ -1,0 +1,24 @@
+#pragma once
+// The records a translating pass holds between lines.
+#include <cstdint>
+
+namespace objmap {
+
+// The last coordinates read; a vertex line overwrites those it supplies.
+struct held_vertex {
+    float coordinate[3] = {0, 0, 0};
+};
+
+// The last 0-based indices read; a face line overwrites those it supplies.
+// -1 until supplied.
+struct held_face {
+    std::int64_t index[3] = {-1, -1, -1};
+};
+
+// The code written as the first field of a face record.
+using terrain_code = std::int32_t;
+
+// The code in force before any material line.
+constexpr terrain_code initial_terrain_code = 15;
+
+}  // namespace objmap

@@ -1,0 +1,24 @@
+#pragma once
+// Writing the numbers of the terrain mesh file, byte for byte the same on every
+// platform: no C library formatting, no locale.
+#include <cstdint>
+
+namespace objmap {
+
+// Longest text format_coordinate writes: a sign, 39 integer digits, ".00".
+constexpr int coordinate_text_capacity = 48;
+// Longest text format_integer writes: a sign and 19 digits.
+constexpr int integer_text_capacity = 20;
+
+// Writes a coordinate in fixed point with two decimals: the value rounded to 17
+// significant digits (later digits become 0), then to two decimals, halves away
+// from zero both times; negative values and negative zero keep their '-'.
+// Infinities are written "1.#J" and "-1.#J"; NaN (never read from a file) "1.#R".
+// Returns the position past the text.
+char* format_coordinate(float value, char* out);
+
+// Writes an integer in decimal with the fewest digits and a '-' when negative.
+// Returns the position past the text.
+char* format_integer(std::int64_t value, char* out);
+
+}  // namespace objmap

@@ -1,0 +1,17 @@
+#pragma once
+// Reading the numbers of vertex and face lines.
+#include <cstdint>
+
+namespace objmap {
+
+// Reads one coordinate at p (white space is not skipped) and stores its
+// correctly rounded single-precision value. Returns the position past the
+// number, or nullptr when p holds none; never reads past end.
+const char* read_coordinate(const char* p, const char* end, float* value);
+
+// Reads one whole number at p: optional sign, then digits. A value beyond the
+// 64-bit range saturates to the nearest 64-bit value. Returns the position past
+// it, or nullptr when p holds none; never reads past end.
+const char* read_index(const char* p, const char* end, std::int64_t* value);
+
+}  // namespace objmap

@@ -1,0 +1,76 @@
+#include "formats/terrain_mesh_writer.h"
+
+#include <cstring>
+
+#include "formats/number_format.h"
+
+namespace objmap {
+
+namespace {
+
+// Makes room for one record; returns where it goes, or nullptr after a failed write.
+char* reserve_record(mesh_output* output) {
+    if (output->capacity - output->used < longest_record && !flush_mesh_output(output)) return nullptr;
+    if (output->error != 0) return nullptr;
+    return output->buffer + output->used;
+}
+
+void finish_record(mesh_output* output, char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    output->used = static_cast<std::size_t>(end + 2 - output->buffer);
+}
+
+char* write_text(const char* text, std::size_t length, char* out) {
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+}  // namespace
+
+void open_mesh_output(mesh_output* output, byte_sink sink, char* buffer, std::size_t capacity) {
+    *output = mesh_output{};
+    output->sink = sink;
+    output->buffer = buffer;
+    output->capacity = capacity;
+}
+
+void write_count_line(mesh_output* output, std::int64_t count) {
+    char* out = reserve_record(output);
+    if (out == nullptr) return;
+    finish_record(output, format_integer(count, out));
+}
+
+void write_vertex_record(mesh_output* output, const held_vertex& vertex) {
+    char* out = reserve_record(output);
+    if (out == nullptr) return;
+    out = format_coordinate(vertex.coordinate[0], out);
+    *out++ = ' ';
+    out = format_coordinate(vertex.coordinate[1], out);
+    *out++ = ' ';
+    out = format_coordinate(vertex.coordinate[2], out);
+    finish_record(output, out);
+}
+
+void write_face_record(mesh_output* output, terrain_code code, const held_face& face) {
+    char* out = reserve_record(output);
+    if (out == nullptr) return;
+    out = write_text("  ", 2, out);
+    out = format_integer(code, out);
+    out = write_text(" 0  3", 5, out);
+    for (std::int64_t index : face.index) {
+        out = write_text("  ", 2, out);
+        out = format_integer(index, out);
+    }
+    finish_record(output, out);
+}
+
+bool flush_mesh_output(mesh_output* output) {
+    if (output->error != 0) return false;
+    if (output->used == 0) return true;
+    const bool written = output->sink.write(output->sink.context, output->buffer, output->used, &output->error);
+    output->used = 0;
+    return written;
+}
+
+}  // namespace objmap
