@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
 #else
 #include <unistd.h>
 #endif
