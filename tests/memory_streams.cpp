@@ -1,0 +1,99 @@
+#include "tests/memory_streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "converter/conversion.h"
+
+namespace objmap_test {
+
+namespace {
+
+std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* error) {
+    auto* file = static_cast<memory_file*>(context);
+    if (file->read_error_at >= 0 && file->position >= static_cast<std::size_t>(file->read_error_at)) {
+        *error = EIO;
+        return -1;
+    }
+    std::size_t count = std::min({size, file->largest_read, file->bytes.size() - file->position});
+    std::memcpy(into, file->bytes.data() + file->position, count);
+    file->position += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool rewind_memory(void* context, int*) {
+    auto* file = static_cast<memory_file*>(context);
+    if (file->rewinds++ == 0 && !file->after_rewind.empty()) file->bytes = file->after_rewind;
+    file->position = 0;
+    return true;
+}
+
+bool write_memory(void* context, const char* data, std::size_t size, int* error) {
+    auto* sink = static_cast<memory_sink*>(context);
+    const std::size_t accepted = std::min(size, sink->room);
+    sink->bytes.append(data, accepted);
+    sink->room -= accepted;
+    if (accepted < size) {
+        *error = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+void append_output(void* context, const char* text, std::size_t length) {
+    static_cast<memory_console*>(context)->output.append(text, length);
+}
+
+void append_error(void* context, const char* text, std::size_t length) {
+    static_cast<memory_console*>(context)->error.append(text, length);
+}
+
+}  // namespace
+
+objmap::byte_source memory_source(memory_file* file) {
+    objmap::byte_source source;
+    source.context = file;
+    source.read = read_memory;
+    source.rewind = rewind_memory;
+    return source;
+}
+
+objmap::byte_sink memory_byte_sink(memory_sink* sink) {
+    objmap::byte_sink result;
+    result.context = sink;
+    result.write = write_memory;
+    return result;
+}
+
+objmap::console memory_console_of(memory_console* console) {
+    objmap::console result;
+    result.context = console;
+    result.write_output = append_output;
+    result.write_error = append_error;
+    return result;
+}
+
+conversion_outcome convert_in_memory(const std::string& map_obj, std::size_t input_capacity,
+                                     std::size_t largest_read) {
+    memory_file file;
+    file.bytes = map_obj;
+    file.largest_read = largest_read;
+    std::vector<char> input_buffer(input_capacity != 0 ? input_capacity : objmap::minimum_input_capacity);
+    objmap::mesh_input input;
+    objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
+    memory_sink sink;
+    std::vector<char> output_buffer(objmap::longest_record);
+    objmap::mesh_output output;
+    objmap::open_mesh_output(&output, memory_byte_sink(&sink), output_buffer.data(), output_buffer.size());
+    memory_console console;
+    conversion_outcome outcome;
+    outcome.status = objmap::convert_mesh(&input, &output, memory_console_of(&console));
+    outcome.map_txt = sink.bytes;
+    outcome.output = console.output;
+    outcome.error = console.error;
+    return outcome;
+}
+
+}  // namespace objmap_test

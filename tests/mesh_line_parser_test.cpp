@@ -1,0 +1,148 @@
+// What a line is, and which numbers vertex and face lines supply.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formats/line_kind.h"
+#include "formats/mesh_line_parser.h"
+
+namespace {
+
+objmap::mesh_line line_of(const std::string& text) {
+    objmap::mesh_line line;
+    line.text = text.data();
+    line.length = text.size();
+    line.has_line_feed = true;
+    line.number_end = text.size();
+    return line;
+}
+
+TEST(ClassifyLine, TellsTheKindFromTheFirstCharactersAndUsemtl) {
+    using objmap::line_kind;
+    const struct {
+        std::string text;
+        line_kind kind;
+    } cases[] = {
+        {"v 1 2 3", line_kind::vertex},
+        {"v1 2 3", line_kind::vertex},
+        {"v", line_kind::vertex},
+        {"v\t1", line_kind::vertex},
+        {"v-1 2 3", line_kind::vertex},
+        {std::string("v\0", 2), line_kind::vertex},
+        {"vt 0.5 0.5", line_kind::other},
+        {"vn 0 0 1", line_kind::other},
+        {"vp 1", line_kind::other},
+        {"V 1 2 3", line_kind::other},
+        {"f 1 2 3", line_kind::face},
+        {"f1 2 3", line_kind::face},
+        {"f", line_kind::face},
+        {"fo 1 2 3", line_kind::other},
+        {"usemtl ocean", line_kind::material},
+        {"# usemtl forest", line_kind::material},
+        {"  usemtl x", line_kind::material},
+        {"g usemtlfoo", line_kind::material},
+        {"vt usemtl", line_kind::material},
+        {"fo usemtl", line_kind::material},
+        {"v usemtl ocean", line_kind::vertex},
+        {"USEMTL ocean", line_kind::other},
+        {"mtllib map.mtl", line_kind::other},
+        {std::string("x\0usemtl", 8), line_kind::other},
+        {"", line_kind::other},
+        {"# comment", line_kind::other},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        EXPECT_EQ(objmap::classify_line(line_of(entry.text)), entry.kind);
+        const line_kind start = entry.kind == line_kind::material ? line_kind::other : entry.kind;
+        EXPECT_EQ(objmap::classify_line_start(line_of(entry.text)), start);
+    }
+}
+
+TEST(ParseVertexLine, StoresTheCoordinatesItSupplies) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        std::string text;
+        objmap::held_vertex before;
+        objmap::held_vertex after;
+    } cases[] = {
+        {"v 1.5 -2 3e2", {{7, 8, 9}}, {{1.5f, -2, 300}}},
+        {"v1 2 3", {{7, 8, 9}}, {{1, 2, 3}}},
+        {"v 1 2", {{7, 8, 9}}, {{1, 2, 9}}},
+        {"v", {{7, 8, 9}}, {{7, 8, 9}}},
+        {"v 1 x 3", {{7, 8, 9}}, {{1, 8, 9}}},
+        {"v 1,2,3", {{7, 8, 9}}, {{1, 8, 9}}},
+        {"v 1 2 3 4 5", {{7, 8, 9}}, {{1, 2, 3}}},
+        {"v\t1\v2\f3\r", {{7, 8, 9}}, {{1, 2, 3}}},
+        {"v 1e39 -1e39 1e-60", {{7, 8, 9}}, {{infinity, -infinity, 0}}},
+        {"v 1e 2 3", {{7, 8, 9}}, {{1, 2, 3}}},
+        {"v 0x1p3 5", {{7, 8, 9}}, {{0, 8, 9}}},
+        {"v inf 1 2", {{7, 8, 9}}, {{7, 8, 9}}},
+        {std::string("v 1\0 2 3", 8), {{7, 8, 9}}, {{1, 8, 9}}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        objmap::held_vertex vertex = entry.before;
+        objmap::parse_vertex_line(line_of(entry.text), &vertex);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(vertex.coordinate[i], entry.after.coordinate[i]) << i;
+    }
+}
+
+TEST(ParseVertexLine, ReadsNothingPastTheReadableEnd) {
+    const std::string text = "v 1 2 345";
+    objmap::mesh_line line = line_of(text);
+    line.number_end = 6;  // a cut split "345"
+    objmap::held_vertex vertex{{7, 8, 9}};
+    objmap::parse_vertex_line(line, &vertex);
+    EXPECT_EQ(vertex.coordinate[0], 1);
+    EXPECT_EQ(vertex.coordinate[1], 2);
+    EXPECT_EQ(vertex.coordinate[2], 9);
+}
+
+std::vector<std::int64_t> corners_of(const std::string& text, std::int64_t vertex_count) {
+    objmap::face_corners corners = objmap::start_face_corners(line_of(text), vertex_count);
+    std::vector<std::int64_t> indices;
+    std::int64_t index;
+    while (objmap::read_face_corner(&corners, &index)) indices.push_back(index);
+    EXPECT_FALSE(objmap::read_face_corner(&corners, &index)) << "reading goes on after a stop";
+    return indices;
+}
+
+TEST(ReadFaceCorner, ReadsEachCornersVertexIndex) {
+    const struct {
+        std::string text;
+        std::vector<std::int64_t> indices;
+        std::int64_t records;
+    } cases[] = {
+        {"f 1 2 3", {0, 1, 2}, 1},
+        {"f1 2 3", {0, 1, 2}, 1},
+        {"f 1/2/3 4/5/6 7/8/9", {0, 3, 6}, 1},
+        {"f 1//3 4//6 7//9", {0, 3, 6}, 1},
+        {"f 1/2 4/5 7/8", {0, 3, 6}, 1},
+        {"f 1x 2 3", {0}, 1},
+        {"f 1 2 3 4", {0, 1, 2, 3}, 2},
+        {"f 1 2 3 4 5 6", {0, 1, 2, 3, 4, 5}, 4},
+        {"f 1 2 3 x 5", {0, 1, 2}, 1},
+        {"f 1 2", {0, 1}, 1},
+        {"f", {}, 1},
+        {"f /1 2 3", {}, 1},
+        {"f 0 0 0", {-1, -1, -1}, 1},
+        // Relative indices count back from the vertex lines read so far (10 here).
+        {"f -1 -2 -3", {9, 8, 7}, 1},
+        {"f -10 -11", {0, -1}, 1},
+        {"f 1/-1/-1 -1/2 +3", {0, 9, 2}, 1},
+        {"f 9223372036854775807 99999999999999999999 -99999999999999999999",
+         {9223372036854775806, 9223372036854775806, 10 - 9223372036854775807 - 1},
+         1},
+        {std::string("f 1/2\0 3 4", 10), {0}, 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        EXPECT_EQ(corners_of(entry.text, 10), entry.indices);
+        EXPECT_EQ(objmap::count_face_records(line_of(entry.text)), entry.records);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#!/bin/bash
+# Runs the end-to-end suite against the 32-bit Windows objmap.exe under Wine.
+#
+#   tests/run_windows_suite.sh [LINUX_BUILD_DIR [GTEST_ARGUMENTS...]]
+#
+# Cross-builds objmap.exe into build-windows through cmake/toolchain-mingw-i686.cmake,
+# starts one persistent wineserver for a Wine prefix inside build-windows, and runs
+# the end-to-end test binary of the Linux build (default "build") with objmap.exe
+# as the program under test, leaving out the PosixOnly suites that Wine can't show.
+# Exits 0 with "Windows suite skipped: ..." when mingw-w64 or Wine is missing,
+# otherwise with the test binary's status.
+set -u
+
+linux_build=${1:-build}
+[ $# -gt 0 ] && shift
+
+skip() {
+    echo "Windows suite skipped: $1"
+    exit 0
+}
+fail() {
+    echo "Windows suite: $1" >&2
+    exit 2
+}
+
+command -v i686-w64-mingw32-g++ >/dev/null 2>&1 ||
+    skip "i686-w64-mingw32-g++ not found (Debian package g++-mingw-w64-i686)"
+command -v wine >/dev/null 2>&1 || skip "wine not found (Debian packages wine and wine32)"
+command -v wineserver >/dev/null 2>&1 || skip "wineserver not found (Debian packages wine and wine32)"
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+windows_build=$source_dir/build-windows
+case $linux_build in
+    /*) ;;
+    *) linux_build=$PWD/$linux_build ;;
+esac
+
+# The Linux build holds the test binary; bring it up to date when it's a CMake build.
+if [ -f "$linux_build/CMakeCache.txt" ]; then
+    cmake --build "$linux_build" --target objmap_end_to_end_test ||
+        fail "building objmap_end_to_end_test in $linux_build failed"
+fi
+test_binary=
+for candidate in "$linux_build/tests/objmap_end_to_end_test" "$linux_build/objmap_end_to_end_test"; do
+    if [ -x "$candidate" ]; then
+        test_binary=$candidate
+        break
+    fi
+done
+[ -n "$test_binary" ] || fail "no objmap_end_to_end_test in $linux_build (configure and build it first)"
+
+cmake -S "$source_dir" -B "$windows_build" \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null ||
+    fail "configuring the cross-build in $windows_build failed"
+cmake --build "$windows_build" --target objmap || fail "cross-building objmap.exe failed"
+executable=$windows_build/objmap.exe
+[ -f "$executable" ] || fail "no $executable after the cross-build"
+
+# A prefix of our own, quiet, with no window system and no offer to install
+# Mono or Gecko; its first start takes seconds, so it's made once and kept.
+export WINEPREFIX=$windows_build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    echo "Windows suite: creating the Wine prefix $WINEPREFIX"
+    WINEARCH=win32 wineboot --init >"$windows_build/wineboot.log" 2>&1 ||
+        fail "creating the Wine prefix failed (see $windows_build/wineboot.log)"
+fi
+
+# One server for the whole suite, so no run pays for a cold start; it is ours
+# alone (our prefix) and is stopped however the script ends.
+wineserver -p || fail "starting wineserver failed"
+trap 'wineserver -k 2>/dev/null' EXIT
+# Wait for everything the prefix set up to settle, then warm the server once, so
+# the first test sees a run like every other.
+wine cmd /c exit >/dev/null 2>&1
+
+OBJMAP_EXECUTABLE=$executable OBJMAP_LAUNCHER=wine \
+    "$test_binary" --gtest_filter='-PosixOnly*' "$@"
+status=$?
+exit $status
