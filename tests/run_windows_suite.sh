@@ -65,18 +65,20 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
+fi
+mkdir -p "$WINEPREFIX"
+
+# One server for the whole suite, so no run pays for a cold start. When a server
+# already runs for this prefix it is not ours: use it and leave it running.
+if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k 2>/dev/null' EXIT
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Windows suite: creating the Wine prefix $WINEPREFIX"
     WINEARCH=win32 wineboot --init >"$windows_build/wineboot.log" 2>&1 ||
         fail "creating the Wine prefix failed (see $windows_build/wineboot.log)"
 fi
-
-# One server for the whole suite, so no run pays for a cold start; it is ours
-# alone (our prefix) and is stopped however the script ends.
-wineserver -p || fail "starting wineserver failed"
-trap 'wineserver -k 2>/dev/null' EXIT
-# Wait for everything the prefix set up to settle, then warm the server once, so
-# the first test sees a run like every other.
+# One run before the suite, so the first test sees a run like every other.
 wine cmd /c exit >/dev/null 2>&1
 
 OBJMAP_EXECUTABLE=$executable OBJMAP_LAUNCHER=wine \
