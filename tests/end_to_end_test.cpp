@@ -1,0 +1,203 @@
+// The built objmap run for real in a fresh directory: map.txt, standard output,
+// standard error and the exit status, byte for byte. Suites named PosixOnly*
+// use what only a POSIX system can set up (links to devices, pipes, limits).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/process_runner.h"
+
+namespace {
+
+using objmap_test::file_exists;
+using objmap_test::read_file;
+using objmap_test::run_objmap;
+using objmap_test::run_options;
+using objmap_test::run_result;
+using objmap_test::write_file;
+
+const std::string banner =
+    "OBJ to map.txt converter\n\n-* export map.obj as a triangulated mesh\n"
+    "-* make sure map.obj exists in the current directory\n\nGood luck!\n\n";
+const std::string enter_prompt = "\n\t.....[enter].....";
+const std::string old_map_txt = "old map, kept\r\n";
+
+// Exit statuses as the shell sees -1 and -2.
+constexpr int output_failed = 255;
+constexpr int input_failed = 254;
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { directory = objmap_test::make_temporary_directory(); }
+    void TearDown() override { objmap_test::remove_tree(directory); }
+    std::string path(const std::string& name) const { return directory + "/" + name; }
+    run_result run(const run_options& options = {}) const { return run_objmap(directory, options); }
+
+    // A failed open: the banner, the report, the prompt; map.txt as it was.
+    void expect_open_failure(const run_result& result, int status, const std::string& report,
+                             const std::string& map_txt_before) const {
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, banner + enter_prompt);
+        EXPECT_EQ(result.error, report);
+        if (map_txt_before.empty()) {
+            EXPECT_FALSE(file_exists(path("map.txt")));
+        } else {
+            EXPECT_EQ(read_file(path("map.txt")), map_txt_before);
+        }
+    }
+
+    std::string directory;
+};
+
+TEST_F(EndToEnd, ConvertsTheExampleMap) {
+    write_file(path("map.obj"), read_file(OBJMAP_SOURCE_DIR "/examples/map.obj"));
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output,
+              banner + "processing 16 vertices and 18 faces\nmaterial unknown: usemtl lava\n" + enter_prompt);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(read_file(path("map.txt")), read_file(OBJMAP_SOURCE_DIR "/examples/expected-map.txt"));
+}
+
+TEST_F(EndToEnd, ReplacesAnOldMapTxt) {
+    write_file(path("map.obj"), "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n");
+    write_file(path("map.txt"), std::string(10000, 'x'));
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner + "processing 3 vertices and 1 faces\n" + enter_prompt);
+    EXPECT_EQ(read_file(path("map.txt")),
+              "3\r\n1.00 2.00 3.00\r\n4.00 5.00 6.00\r\n7.00 8.00 9.00\r\n1\r\n  15 0  3  0  1  2\r\n");
+}
+
+TEST_F(EndToEnd, AnEmptyMapObjGivesTheOneCountLine) {
+    write_file(path("map.obj"), "");
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner + "processing 0 vertices and 0 faces\n" + enter_prompt);
+    EXPECT_EQ(read_file(path("map.txt")), "0\r\n");
+}
+
+TEST_F(EndToEnd, NoMapObj) {
+    expect_open_failure(run(), input_failed, "map.obj: No such file or directory\n", "");
+}
+
+TEST_F(EndToEnd, MapObjIsADirectory) {
+    ASSERT_EQ(mkdir(path("map.obj").c_str(), 0755), 0);
+    write_file(path("map.txt"), old_map_txt);
+    expect_open_failure(run(), input_failed, "map.obj: Is a directory\n", old_map_txt);
+}
+
+TEST_F(EndToEnd, MapTxtIsADirectory) {
+    write_file(path("map.obj"), "v 1 2 3\n");
+    ASSERT_EQ(mkdir(path("map.txt").c_str(), 0755), 0);
+    const run_result result = run();
+    EXPECT_EQ(result.status, output_failed);
+    EXPECT_EQ(result.output, banner + enter_prompt);
+    EXPECT_EQ(result.error, "map.txt: Is a directory\n");
+}
+
+TEST_F(EndToEnd, AnswersToOneLineOfStandardInput) {
+    write_file(path("map.obj"), "v 1 2 3\n");
+    run_options options;
+    options.input = objmap_test::standard_input::one_line;
+    const run_result result = run(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
+}
+
+class PosixOnlyEndToEnd : public EndToEnd {};
+
+TEST_F(PosixOnlyEndToEnd, EndsAtOnceWhenStandardInputIsClosed) {
+    write_file(path("map.obj"), "v 1 2 3\n");
+    run_options options;
+    options.input = objmap_test::standard_input::closed;
+    const run_result result = run(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
+}
+
+TEST_F(PosixOnlyEndToEnd, MapObjIsAPipe) {
+    ASSERT_EQ(mkfifo(path("map.obj").c_str(), 0644), 0);
+    write_file(path("map.txt"), old_map_txt);
+    expect_open_failure(run(), input_failed, "map.obj: Illegal seek\n", old_map_txt);
+}
+
+TEST_F(PosixOnlyEndToEnd, MapObjCantBeReadPartWay) {
+    // Reading this process's own memory from address 0 fails with EIO.
+    ASSERT_EQ(symlink("/proc/self/mem", path("map.obj").c_str()), 0);
+    const run_result result = run();
+    EXPECT_EQ(result.status, input_failed);
+    EXPECT_EQ(result.output, banner + enter_prompt);
+    EXPECT_EQ(result.error, "map.obj: Input/output error\n");
+}
+
+// File modes bind users other than root: run as root, the program drops to
+// another user for these.
+run_options without_root() {
+    run_options options;
+    options.without_root = true;
+    return options;
+}
+
+TEST_F(PosixOnlyEndToEnd, MapObjWithoutReadPermission) {
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    write_file(path("map.obj"), "v 1 2 3\n");
+    ASSERT_EQ(chmod(path("map.obj").c_str(), 0), 0);
+    write_file(path("map.txt"), old_map_txt);
+    expect_open_failure(run(without_root()), input_failed, "map.obj: Permission denied\n", old_map_txt);
+}
+
+TEST_F(PosixOnlyEndToEnd, MapTxtReadOnly) {
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    write_file(path("map.obj"), "v 1 2 3\n");
+    write_file(path("map.txt"), old_map_txt);
+    ASSERT_EQ(chmod(path("map.txt").c_str(), 0444), 0);
+    const run_result result = run(without_root());
+    EXPECT_EQ(result.status, output_failed);
+    EXPECT_EQ(result.output, banner + enter_prompt);
+    EXPECT_EQ(result.error, "map.txt: Permission denied\n");
+    EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+}
+
+std::string mesh_of_vertices(int count) {
+    std::string mesh;
+    for (int i = 0; i < count; ++i) mesh += "v 1.5 2.5 3.5\n";
+    return mesh;
+}
+
+TEST_F(PosixOnlyEndToEnd, MapTxtOnAFullDevice) {
+    write_file(path("map.obj"), mesh_of_vertices(100000));
+    ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
+    const run_result result = run();
+    EXPECT_EQ(result.status, output_failed);
+    EXPECT_EQ(result.output, banner + "processing 100000 vertices and 0 faces\n" + enter_prompt);
+    EXPECT_EQ(result.error, "map.txt: No space left on device\n");
+}
+
+TEST_F(PosixOnlyEndToEnd, MapTxtBeyondTheFileSizeLimit) {
+    write_file(path("map.obj"), mesh_of_vertices(100000));
+    run_options options;
+    options.file_size_limit = 50000;
+    const run_result result = run(options);
+    EXPECT_EQ(result.status, output_failed);
+    EXPECT_EQ(result.error, "map.txt: File too large\n");
+    EXPECT_EQ(read_file(path("map.txt")).size(), 50000u);
+}
+
+TEST_F(PosixOnlyEndToEnd, NoFileHandleLeft) {
+    write_file(path("map.obj"), "v 1 2 3\n");
+    write_file(path("map.txt"), old_map_txt);
+    run_options options;
+    options.open_file_limit = 3;  // standard input, output and error only
+    expect_open_failure(run(options), input_failed, "map.obj: Too many open files\n", old_map_txt);
+    options.open_file_limit = 4;  // map.obj, then nothing for map.txt
+    const run_result result = run(options);
+    EXPECT_EQ(result.status, output_failed);
+    EXPECT_EQ(result.error, "map.txt: Too many open files\n");
+    EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+}
+
+}  // namespace

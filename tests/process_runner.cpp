@@ -1,0 +1,192 @@
+#include "tests/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace objmap_test {
+
+namespace {
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::istringstream words(text);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
+// Reads both pipes to their ends without letting either fill up.
+void drain(int output_pipe, int error_pipe, std::string* output, std::string* error) {
+    pollfd fds[2] = {{output_pipe, POLLIN, 0}, {error_pipe, POLLIN, 0}};
+    std::string* into[2] = {output, error};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char chunk[4096];
+            const ssize_t count = read(fds[i].fd, chunk, sizeof chunk);
+            if (count > 0) {
+                into[i]->append(chunk, static_cast<std::size_t>(count));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+}
+
+// Writes into the pipe until it is full; returns how much went in.
+std::size_t fill_pipe(int pipe_end) {
+    const int flags = fcntl(pipe_end, F_GETFL);
+    fcntl(pipe_end, F_SETFL, flags | O_NONBLOCK);
+    const std::string chunk(4096, '#');
+    std::size_t filled = 0;
+    for (;;) {
+        const ssize_t count = write(pipe_end, chunk.data(), chunk.size());
+        if (count <= 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    fcntl(pipe_end, F_SETFL, flags);
+    return filled;
+}
+
+// Waits until the child sits in a write to its standard output (Linux's view of its system call).
+void wait_for_first_write(pid_t child) {
+    const std::string path = "/proc/" + std::to_string(child) + "/syscall";
+    for (int tries = 0; tries < 20000; ++tries) {
+        std::ifstream in(path);
+        std::string number, handle;
+        in >> number >> handle;
+        if (number == "1" && handle == "0x1") return;
+        usleep(500);
+    }
+    throw std::runtime_error("the program never wrote to standard output");
+}
+
+}  // namespace
+
+std::string program_under_test() {
+    const char* chosen = std::getenv("OBJMAP_EXECUTABLE");
+    return chosen != nullptr && *chosen != '\0' ? chosen : OBJMAP_BUILT_EXECUTABLE;
+}
+
+run_result run_objmap(const std::string& directory, const run_options& options) {
+    std::vector<std::string> command;
+    if (const char* launcher = std::getenv("OBJMAP_LAUNCHER")) command = split_words(launcher);
+    std::string program = program_under_test();
+    if (options.without_root && geteuid() == 0) {
+        // The build tree may sit where only root can reach it.
+        const std::string copy = directory + "/objmap-under-test";
+        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(copy, std::filesystem::perms::all);
+        program = copy;
+    }
+    command.push_back(program);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int output_pipe[2], error_pipe[2], input_pipe[2];
+    if (pipe(output_pipe) != 0 || pipe(error_pipe) != 0 || pipe(input_pipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    // For a file handle limit, standard output is filled up first: the program
+    // then waits in its first write, with its libraries loaded, while the limit
+    // is lowered from outside, so the dynamic loader's own opens are not hit.
+    std::size_t filler = 0;
+    if (options.open_file_limit >= 0) filler = fill_pipe(output_pipe[1]);
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(output_pipe[1], 1);
+        dup2(error_pipe[1], 2);
+        if (options.input == standard_input::closed) {
+            close(0);
+        } else {
+            dup2(input_pipe[0], 0);
+        }
+        for (int fd : {output_pipe[0], output_pipe[1], error_pipe[0], error_pipe[1], input_pipe[0], input_pipe[1]}) {
+            close(fd);
+        }
+        // Handles the test runner passed down would count against a handle limit.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        if (options.without_root && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
+        if (options.file_size_limit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(output_pipe[1]);
+    close(error_pipe[1]);
+    close(input_pipe[0]);
+    if (options.input == standard_input::one_line) {
+        // The line is answered at once; the pipe then stays open, as a console would.
+        if (write(input_pipe[1], "\n", 1) != 1) throw std::runtime_error("write failed");
+    } else {
+        close(input_pipe[1]);
+    }
+    if (options.open_file_limit >= 0) {
+        wait_for_first_write(child);
+        const rlimit limit{static_cast<rlim_t>(options.open_file_limit), static_cast<rlim_t>(options.open_file_limit)};
+        if (prlimit(child, RLIMIT_NOFILE, &limit, nullptr) != 0) throw std::runtime_error("prlimit failed");
+    }
+    run_result result;
+    drain(output_pipe[0], error_pipe[0], &result.output, &result.error);
+    result.output.erase(0, filler);
+    if (options.input == standard_input::one_line) close(input_pipe[1]);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return result;
+}
+
+std::string make_temporary_directory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "objmap-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ignored;
+    // Directories made read-only by a test must become writable again to be removed.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("can't write " + path);
+}
+
+bool file_exists(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace objmap_test

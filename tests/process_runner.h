@@ -1,0 +1,38 @@
+#pragma once
+// Runs the built objmap in a directory of its own and captures what it shows.
+#include <string>
+#include <vector>
+
+namespace objmap_test {
+
+enum class standard_input { at_end, closed, one_line };
+
+struct run_options {
+    standard_input input = standard_input::at_end;
+    long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 leaves it
+    long open_file_limit = -1;   // RLIMIT_NOFILE; -1 leaves it
+    bool without_root = false;   // run as user and group 65534 when the tests run as root
+};
+
+struct run_result {
+    int status = -1;  // the exit status as the shell sees it, or -1 when killed by a signal
+    std::string output;
+    std::string error;
+};
+
+// The program under test: OBJMAP_EXECUTABLE, or the one this build made.
+std::string program_under_test();
+
+// Runs the program under test in directory, with OBJMAP_LAUNCHER (such as
+// "wine") before it when that is set.
+run_result run_objmap(const std::string& directory, const run_options& options = {});
+
+// A new empty directory under the system's temporary directory, removed with its content by remove_tree.
+std::string make_temporary_directory();
+void remove_tree(const std::string& path);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace objmap_test
