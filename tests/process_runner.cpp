@@ -132,6 +132,8 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // The leak checker of a sanitizer build needs handles of its own at exit.
+        if (options.open_file_limit >= 0) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
