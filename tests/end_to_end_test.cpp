@@ -110,7 +110,7 @@ TEST_F(EndToEnd, AnswersToOneLineOfStandardInput) {
 
 class PosixOnlyEndToEnd : public EndToEnd {};
 
-TEST_F(PosixOnlyEndToEnd, EndsAtOnceWhenStandardInputIsClosed) {
+TEST_F(EndToEnd, EndsAtOnceWhenStandardInputIsClosed) {
     write_file(path("map.obj"), "v 1 2 3\n");
     run_options options;
     options.input = objmap_test::standard_input::closed;
@@ -119,7 +119,7 @@ TEST_F(PosixOnlyEndToEnd, EndsAtOnceWhenStandardInputIsClosed) {
     EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
 }
 
-TEST_F(PosixOnlyEndToEnd, MapObjIsAPipe) {
+TEST_F(EndToEnd, MapObjIsAPipe) {
     ASSERT_EQ(mkfifo(path("map.obj").c_str(), 0644), 0);
     write_file(path("map.txt"), old_map_txt);
     expect_open_failure(run(), input_failed, "map.obj: Illegal seek\n", old_map_txt);
@@ -168,7 +168,7 @@ std::string mesh_of_vertices(int count) {
     return mesh;
 }
 
-TEST_F(PosixOnlyEndToEnd, MapTxtOnAFullDevice) {
+TEST_F(EndToEnd, MapTxtOnAFullDevice) {
     write_file(path("map.obj"), mesh_of_vertices(100000));
     ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
     const run_result result = run();

@@ -1,0 +1,64 @@
+#!/bin/bash
+# Builds objmap and runs every test: the unit and end-to-end tests in a release
+# build and in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
+# the end-to-end tests against the 32-bit Windows build under Wine, and a short
+# run of each fuzzer. The last two say so plainly when their tools are missing.
+#
+#   bash tests/run_all.sh
+set -u
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+passed=0
+failed=0
+skipped=0
+
+stage() {
+    local name=$1
+    shift
+    echo
+    echo "=== $name"
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "=== $name FAILED"
+    fi
+}
+
+build_and_test() {
+    local directory=$1
+    shift
+    cmake -S . -B "$directory" -DOBJMAP_WERROR=ON "$@" >/dev/null &&
+        cmake --build "$directory" -j "$jobs" &&
+        ctest --test-dir "$directory" -j "$jobs" --output-on-failure
+}
+
+# Skipped stages print "... skipped: why" and count as skipped, not passed.
+optional_stage() {
+    local name=$1
+    shift
+    echo
+    echo "=== $name"
+    local log
+    log=$(mktemp)
+    "$@" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    if [ "$status" -ne 0 ]; then
+        failed=$((failed + 1))
+        echo "=== $name FAILED"
+    elif grep -q "skipped:" "$log"; then
+        skipped=$((skipped + 1))
+    else
+        passed=$((passed + 1))
+    fi
+    rm -f "$log"
+}
+
+stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
+stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
+optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
+optional_stage "fuzzing" bash tests/fuzz/run_fuzz.sh 25
+
+echo
+echo "stages: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
