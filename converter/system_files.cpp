@@ -10,6 +10,7 @@
 #include <io.h>
 #include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -167,6 +168,8 @@ void prepare_console() {
     _setmode(0, binary_flag);
 #else
     (void)binary_flag;
+    // A console that went away (a closed pipe) must not end the conversion.
+    ::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

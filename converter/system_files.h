@@ -30,7 +30,8 @@ byte_sink file_byte_sink(int* handle);
 const char* describe_error(int error);
 
 // Puts standard output and standard error in binary mode where the platform
-// has a text mode, so the console gets the same bytes everywhere.
+// has a text mode, so the console gets the same bytes everywhere; where a
+// closed pipe would raise a signal, a failed console write is only lost.
 void prepare_console();
 
 // Writes to standard output (stream 1) or standard error (stream 2) at once.

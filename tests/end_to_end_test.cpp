@@ -99,25 +99,22 @@ TEST_F(EndToEnd, MapTxtIsADirectory) {
     EXPECT_EQ(result.error, "map.txt: Is a directory\n");
 }
 
-TEST_F(EndToEnd, AnswersToOneLineOfStandardInput) {
+// However standard input stands, the prompt is the last text and the run ends.
+TEST_F(EndToEnd, EndsOnALineOrTheEndOfStandardInput) {
     write_file(path("map.obj"), "v 1 2 3\n");
-    run_options options;
-    options.input = objmap_test::standard_input::one_line;
-    const run_result result = run(options);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
+    for (objmap_test::standard_input input : {objmap_test::standard_input::one_line,
+                                              objmap_test::standard_input::at_end,
+                                              objmap_test::standard_input::closed}) {
+        SCOPED_TRACE(static_cast<int>(input));
+        run_options options;
+        options.input = input;
+        const run_result result = run(options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
+    }
 }
 
 class PosixOnlyEndToEnd : public EndToEnd {};
-
-TEST_F(EndToEnd, EndsAtOnceWhenStandardInputIsClosed) {
-    write_file(path("map.obj"), "v 1 2 3\n");
-    run_options options;
-    options.input = objmap_test::standard_input::closed;
-    const run_result result = run(options);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
-}
 
 TEST_F(EndToEnd, MapObjIsAPipe) {
     ASSERT_EQ(mkfifo(path("map.obj").c_str(), 0644), 0);
