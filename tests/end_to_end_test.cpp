@@ -3,6 +3,7 @@
 // use what only a POSIX system can set up (links to devices, pipes, limits).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,17 +185,50 @@ TEST_F(PosixOnlyEndToEnd, MapTxtBeyondTheFileSizeLimit) {
     EXPECT_EQ(read_file(path("map.txt")).size(), 50000u);
 }
 
+// Held in its first write, the banner, with its libraries loaded: the limit is
+// lowered from outside, so the dynamic loader's own opens are not hit.
+run_options with_handle_limit(long limit) {
+    run_options options;
+    options.pause_at_write_of = banner.size();
+    options.pause_action = [limit](pid_t child) {
+        const rlimit handles{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ASSERT_EQ(prlimit(child, RLIMIT_NOFILE, &handles, nullptr), 0);
+    };
+    return options;
+}
+
 TEST_F(PosixOnlyEndToEnd, NoFileHandleLeft) {
     write_file(path("map.obj"), "v 1 2 3\n");
     write_file(path("map.txt"), old_map_txt);
-    run_options options;
-    options.open_file_limit = 3;  // standard input, output and error only
-    expect_open_failure(run(options), input_failed, "map.obj: Too many open files\n", old_map_txt);
-    options.open_file_limit = 4;  // map.obj, then nothing for map.txt
-    const run_result result = run(options);
+    // Standard input, output and error only.
+    expect_open_failure(run(with_handle_limit(3)), input_failed, "map.obj: Too many open files\n", old_map_txt);
+    // map.obj, then nothing for map.txt.
+    const run_result result = run(with_handle_limit(4));
     EXPECT_EQ(result.status, output_failed);
     EXPECT_EQ(result.error, "map.txt: Too many open files\n");
     EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+}
+
+// Held in its counts report, between the two passes, while map.obj changes.
+TEST_F(PosixOnlyEndToEnd, MapObjChangedBetweenThePasses) {
+    const std::string counts_report = "processing 3 vertices and 1 faces\n";
+    const std::string changed_cases[] = {
+        "v 1 2 3\nf 1 2 3\n",
+        "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3 4\n",
+        "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\nv 1 1 1\n",
+    };
+    for (const std::string& changed : changed_cases) {
+        SCOPED_TRACE(changed);
+        write_file(path("map.obj"), "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n");
+        run_options options;
+        options.pause_after_output = banner.size();
+        options.pause_at_write_of = counts_report.size();
+        options.pause_action = [this, changed](pid_t) { write_file(path("map.obj"), changed); };
+        const run_result result = run(options);
+        EXPECT_EQ(result.status, input_failed);
+        EXPECT_EQ(result.output, banner + counts_report + enter_prompt);
+        EXPECT_EQ(result.error, "map.obj: changed while it was being converted\n");
+    }
 }
 
 }  // namespace

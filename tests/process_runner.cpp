@@ -50,32 +50,38 @@ void drain(int output_pipe, int error_pipe, std::string* output, std::string* er
     }
 }
 
-// Writes into the pipe until it is full; returns how much went in.
-std::size_t fill_pipe(int pipe_end) {
+// Fills the pipe so that exactly `room` bytes still fit, in the last page,
+// where a small write merges. Returns how much went in.
+std::size_t fill_pipe(int pipe_end, std::size_t room) {
     const int flags = fcntl(pipe_end, F_GETFL);
     fcntl(pipe_end, F_SETFL, flags | O_NONBLOCK);
-    const std::string chunk(4096, '#');
+    const std::size_t page = 4096;
+    const std::size_t target = static_cast<std::size_t>(fcntl(pipe_end, F_GETPIPE_SZ)) - room;
+    const std::string chunk(page, '#');
     std::size_t filled = 0;
-    for (;;) {
-        const ssize_t count = write(pipe_end, chunk.data(), chunk.size());
+    while (filled < target) {
+        const std::size_t size = target - filled < page ? target - filled : page;
+        const ssize_t count = write(pipe_end, chunk.data(), size);
         if (count <= 0) break;
         filled += static_cast<std::size_t>(count);
     }
     fcntl(pipe_end, F_SETFL, flags);
+    if (filled != target) throw std::runtime_error("the pipe took less than it holds");
     return filled;
 }
 
-// Waits until the child sits in a write to its standard output (Linux's view of its system call).
-void wait_for_first_write(pid_t child) {
+// Waits until the child sits in a write of `length` bytes to its standard
+// output (Linux's view of its system call).
+void wait_for_write(pid_t child, std::size_t length) {
     const std::string path = "/proc/" + std::to_string(child) + "/syscall";
     for (int tries = 0; tries < 20000; ++tries) {
         std::ifstream in(path);
-        std::string number, handle;
-        in >> number >> handle;
-        if (number == "1" && handle == "0x1") return;
+        std::string number, handle, buffer, count;
+        in >> number >> handle >> buffer >> count;
+        if (number == "1" && handle == "0x1" && std::stoul(count, nullptr, 16) == length) return;
         usleep(500);
     }
-    throw std::runtime_error("the program never wrote to standard output");
+    throw std::runtime_error("the program never made the awaited write");
 }
 
 }  // namespace
@@ -105,11 +111,11 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
     if (pipe(output_pipe) != 0 || pipe(error_pipe) != 0 || pipe(input_pipe) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    // For a file handle limit, standard output is filled up first: the program
-    // then waits in its first write, with its libraries loaded, while the limit
-    // is lowered from outside, so the dynamic loader's own opens are not hit.
+    // For a pause, standard output is filled up first, with room for what is
+    // written before the awaited write only, so the program waits in that one.
+    const bool pause = static_cast<bool>(options.pause_action);
     std::size_t filler = 0;
-    if (options.open_file_limit >= 0) filler = fill_pipe(output_pipe[1]);
+    if (pause) filler = fill_pipe(output_pipe[1], options.pause_after_output);
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -133,7 +139,7 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         // The leak checker of a sanitizer build needs handles of its own at exit.
-        if (options.open_file_limit >= 0) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (pause) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -146,10 +152,9 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
     } else {
         close(input_pipe[1]);
     }
-    if (options.open_file_limit >= 0) {
-        wait_for_first_write(child);
-        const rlimit limit{static_cast<rlim_t>(options.open_file_limit), static_cast<rlim_t>(options.open_file_limit)};
-        if (prlimit(child, RLIMIT_NOFILE, &limit, nullptr) != 0) throw std::runtime_error("prlimit failed");
+    if (pause) {
+        wait_for_write(child, options.pause_at_write_of);
+        options.pause_action(child);
     }
     run_result result;
     drain(output_pipe[0], error_pipe[0], &result.output, &result.error);

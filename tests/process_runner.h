@@ -1,5 +1,9 @@
 #pragma once
 // Runs the built objmap in a directory of its own and captures what it shows.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,13 @@ enum class standard_input { at_end, closed, one_line };
 struct run_options {
     standard_input input = standard_input::at_end;
     long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 leaves it
-    long open_file_limit = -1;   // RLIMIT_NOFILE; -1 leaves it
     bool without_root = false;   // run as user and group 65534 when the tests run as root
+    // When pause_action is set, the program is held inside its write of
+    // pause_at_write_of bytes to standard output, the first that comes after
+    // pause_after_output bytes (at most a few thousand), while the action runs.
+    std::size_t pause_after_output = 0;
+    std::size_t pause_at_write_of = 0;
+    std::function<void(pid_t)> pause_action;
 };
 
 struct run_result {
