@@ -1,0 +1,305 @@
+// Micro-benchmarks of the hot pieces over generated terrain meshes held in
+// memory. Each piece reports per_item, the time of one item (named in the
+// benchmark's label); the whole passes report GB_per_s of input (decimal gigabytes).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/mesh_generator.h"
+#include "converter/conversion.h"
+#include "formats/line_kind.h"
+#include "formats/mesh_line_parser.h"
+#include "formats/mesh_line_reader.h"
+#include "formats/number_format.h"
+#include "formats/number_reader.h"
+#include "formats/terrain_mesh_writer.h"
+#include "formats/text_scan.h"
+
+namespace {
+
+// About 50 MB each, like the smaller mesh of the end-to-end benchmark.
+const std::string& plain_mesh() {
+    static const std::string text = objmap_bench::generate_mesh_text({780, 1, false});
+    return text;
+}
+
+const std::string& uv_normal_mesh() {
+    static const std::string text = objmap_bench::generate_mesh_text({490, 1, true});
+    return text;
+}
+
+const std::string& mesh_of(int variant) { return variant == 0 ? plain_mesh() : uv_normal_mesh(); }
+
+// The same buffer sizes as the tool itself.
+constexpr std::size_t buffer_size = std::size_t{1} << 20;
+
+struct memory_file {
+    const std::string* bytes;
+    std::size_t position;
+};
+
+std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int*) {
+    auto* file = static_cast<memory_file*>(context);
+    const std::size_t left = file->bytes->size() - file->position;
+    const std::size_t count = size < left ? size : left;
+    std::memcpy(into, file->bytes->data() + file->position, count);
+    file->position += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool rewind_memory(void* context, int*) {
+    static_cast<memory_file*>(context)->position = 0;
+    return true;
+}
+
+objmap::byte_source memory_source(memory_file* file) {
+    objmap::byte_source source;
+    source.context = file;
+    source.read = read_memory;
+    source.rewind = rewind_memory;
+    return source;
+}
+
+bool discard_bytes(void*, const char* data, std::size_t, int*) {
+    benchmark::DoNotOptimize(data);
+    return true;
+}
+
+objmap::byte_sink discarding_sink() {
+    objmap::byte_sink sink;
+    sink.write = discard_bytes;
+    return sink;
+}
+
+void discard_text(void*, const char*, std::size_t) {}
+
+objmap::console discarding_console() {
+    objmap::console out;
+    out.write_output = discard_text;
+    out.write_error = discard_text;
+    return out;
+}
+
+// Counter that shows the time of one item, such as "11.1ns": the inverse of
+// the rate of items.
+benchmark::Counter time_per_item(std::size_t items_per_iteration) {
+    return benchmark::Counter(static_cast<double>(items_per_iteration),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+benchmark::Counter gigabytes_per_second(std::size_t bytes_per_iteration) {
+    return benchmark::Counter(static_cast<double>(bytes_per_iteration) * 1e-9,
+                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The vertex and face lines of a mesh, as the reader cuts them, copied out
+// one after another so they stay valid.
+struct mesh_lines {
+    std::string arena;
+    std::vector<objmap::mesh_line> vertex;
+    std::vector<objmap::mesh_line> face;
+    std::vector<float> coordinates;  // in file order
+    std::size_t corners = 0;
+};
+
+void fill_lines(int variant, mesh_lines* lines) {
+    const std::string& text = mesh_of(variant);
+    std::vector<char> buffer(buffer_size);
+    memory_file file{&text, 0};
+    objmap::mesh_input input;
+    objmap::open_mesh_input(&input, memory_source(&file), buffer.data(), buffer.size());
+    struct kept { objmap::line_kind kind; std::size_t offset; objmap::mesh_line line; };
+    std::vector<kept> kept_lines;
+    objmap::mesh_line line;
+    while (objmap::read_mesh_line(&input, &line)) {
+        const objmap::line_kind kind = objmap::classify_line(line);
+        if (kind != objmap::line_kind::vertex && kind != objmap::line_kind::face) continue;
+        kept_lines.push_back({kind, lines->arena.size(), line});
+        lines->arena.append(line.text, line.length);
+        lines->arena.push_back('\n');
+    }
+    for (kept& k : kept_lines) {
+        k.line.text = lines->arena.data() + k.offset;
+        if (k.kind == objmap::line_kind::vertex) {
+            lines->vertex.push_back(k.line);
+            objmap::held_vertex vertex;
+            objmap::parse_vertex_line(k.line, &vertex);
+            for (float c : vertex.coordinate) lines->coordinates.push_back(c);
+        } else {
+            lines->face.push_back(k.line);
+            objmap::face_corners corners = objmap::start_face_corners(k.line, 0);
+            std::int64_t index;
+            while (objmap::read_face_corner(&corners, &index)) ++lines->corners;
+        }
+    }
+}
+
+const mesh_lines& lines_of(int variant) {
+    static mesh_lines cache[2];
+    static bool filled[2] = {false, false};
+    if (!filled[variant]) fill_lines(variant, &cache[variant]);
+    filled[variant] = true;
+    return cache[variant];
+}
+
+// Line splitting: read_mesh_line over the whole mesh, through a 1 MiB buffer.
+void line_splitting(benchmark::State& state) {
+    const std::string& text = mesh_of(static_cast<int>(state.range(0)));
+    std::vector<char> buffer(buffer_size);
+    std::size_t line_count = 0;
+    for (auto _ : state) {
+        memory_file file{&text, 0};
+        objmap::mesh_input input;
+        objmap::open_mesh_input(&input, memory_source(&file), buffer.data(), buffer.size());
+        objmap::mesh_line line;
+        line_count = 0;
+        while (objmap::read_mesh_line(&input, &line)) {
+            benchmark::DoNotOptimize(line.text);
+            ++line_count;
+        }
+    }
+    state.SetLabel("item: line");
+    state.counters["per_item"] = time_per_item(line_count);
+}
+BENCHMARK(line_splitting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Number reading: read_coordinate over every coordinate of the vertex lines.
+void number_reading(benchmark::State& state) {
+    const mesh_lines& lines = lines_of(0);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const objmap::mesh_line& line : lines.vertex) {
+            const char* end = line.text + line.number_end;
+            const char* p = line.text + 1;
+            for (int i = 0; i < 3; ++i) {
+                float value;
+                p = objmap::read_coordinate(objmap::skip_white_space(p, end), end, &value);
+                benchmark::DoNotOptimize(value);
+                ++count;
+            }
+        }
+    }
+    state.SetLabel("item: coordinate");
+    state.counters["per_item"] = time_per_item(count);
+}
+BENCHMARK(number_reading)->Unit(benchmark::kMillisecond);
+
+// Number formatting: format_coordinate of every coordinate the mesh holds.
+void number_formatting(benchmark::State& state) {
+    const std::vector<float>& values = lines_of(0).coordinates;
+    char text[objmap::coordinate_text_capacity];
+    for (auto _ : state) {
+        for (float value : values) {
+            char* end = objmap::format_coordinate(value, text);
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetLabel("item: coordinate");
+    state.counters["per_item"] = time_per_item(values.size());
+}
+BENCHMARK(number_formatting)->Unit(benchmark::kMillisecond);
+
+// Face-corner reading: every corner of every face line, plain and v/vt/vn.
+void face_corner_reading(benchmark::State& state) {
+    const mesh_lines& lines = lines_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (const objmap::mesh_line& line : lines.face) {
+            objmap::face_corners corners = objmap::start_face_corners(line, 0);
+            std::int64_t index;
+            while (objmap::read_face_corner(&corners, &index)) benchmark::DoNotOptimize(index);
+        }
+    }
+    state.SetLabel("item: corner");
+    state.counters["per_item"] = time_per_item(lines.corners);
+}
+BENCHMARK(face_corner_reading)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Record writing: a vertex record for every vertex of the mesh, into a
+// discarding sink through a 1 MiB buffer.
+void vertex_record_writing(benchmark::State& state) {
+    const std::vector<float>& values = lines_of(0).coordinates;
+    std::vector<char> buffer(buffer_size);
+    const std::size_t records = values.size() / 3;
+    for (auto _ : state) {
+        objmap::mesh_output output;
+        objmap::open_mesh_output(&output, discarding_sink(), buffer.data(), buffer.size());
+        objmap::held_vertex vertex;
+        for (std::size_t i = 0; i < records; ++i) {
+            std::memcpy(vertex.coordinate, &values[3 * i], sizeof vertex.coordinate);
+            objmap::write_vertex_record(&output, vertex);
+        }
+        objmap::flush_mesh_output(&output);
+    }
+    state.SetLabel("item: vertex record");
+    state.counters["per_item"] = time_per_item(records);
+}
+BENCHMARK(vertex_record_writing)->Unit(benchmark::kMillisecond);
+
+// Record writing: face records with indices like those of the mesh.
+void face_record_writing(benchmark::State& state) {
+    const std::size_t records = lines_of(0).face.size();
+    std::vector<char> buffer(buffer_size);
+    for (auto _ : state) {
+        objmap::mesh_output output;
+        objmap::open_mesh_output(&output, discarding_sink(), buffer.data(), buffer.size());
+        objmap::held_face face;
+        for (std::size_t i = 0; i < records; ++i) {
+            const std::int64_t base = static_cast<std::int64_t>(i / 2);
+            face.index[0] = base;
+            face.index[1] = base + 1;
+            face.index[2] = base + 780;
+            objmap::write_face_record(&output, static_cast<objmap::terrain_code>(i >> 16) & 15, face);
+        }
+        objmap::flush_mesh_output(&output);
+    }
+    state.SetLabel("item: face record");
+    state.counters["per_item"] = time_per_item(records);
+}
+BENCHMARK(face_record_writing)->Unit(benchmark::kMillisecond);
+
+// The translating pass alone over the whole in-memory mesh, output discarded.
+void translating_pass(benchmark::State& state) {
+    const std::string& text = mesh_of(static_cast<int>(state.range(0)));
+    std::vector<char> input_buffer(buffer_size);
+    std::vector<char> output_buffer(buffer_size);
+    const objmap::console out = discarding_console();
+    for (auto _ : state) {
+        memory_file file{&text, 0};
+        objmap::mesh_input input;
+        objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
+        objmap::mesh_output output;
+        objmap::open_mesh_output(&output, discarding_sink(), output_buffer.data(), output_buffer.size());
+        const objmap::mesh_counts seen = objmap::translate_mesh(&input, &output, 0, out);
+        benchmark::DoNotOptimize(seen);
+        objmap::flush_mesh_output(&output);
+    }
+    state.SetLabel(state.range(0) == 0 ? "plain mesh" : "mesh with vt/vn");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["GB_per_s"] = gigabytes_per_second(text.size());
+}
+BENCHMARK(translating_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The counting pass alone over the whole in-memory mesh.
+void counting_pass(benchmark::State& state) {
+    const std::string& text = mesh_of(static_cast<int>(state.range(0)));
+    std::vector<char> input_buffer(buffer_size);
+    for (auto _ : state) {
+        memory_file file{&text, 0};
+        objmap::mesh_input input;
+        objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
+        const objmap::mesh_counts counts = objmap::count_mesh_lines(&input);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetLabel(state.range(0) == 0 ? "plain mesh" : "mesh with vt/vn");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["GB_per_s"] = gigabytes_per_second(text.size());
+}
+BENCHMARK(counting_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

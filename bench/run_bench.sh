@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# End-to-end benchmark of objmap against the I/O floor; see bench/README.md.
+#
+#   bench/run_bench.sh [--micro]
+#
+# Builds a Release build in build-bench and a sanitizer build in
+# build-bench-asan, generates the benchmark meshes once (cached in
+# build-bench/meshes, or $OBJMAP_BENCH_CACHE), then for each mesh runs the tool
+# and the I/O floor alternately $OBJMAP_BENCH_RUNS times (default 5) and prints
+# the medians. --micro runs the micro-benchmarks afterwards.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+runs=${OBJMAP_BENCH_RUNS:-5}
+cache=${OBJMAP_BENCH_CACHE:-build-bench/meshes}
+jobs=$(nproc 2>/dev/null || echo 2)
+micro=no
+[ "${1:-}" = "--micro" ] && micro=yes
+
+# Meshes: name, grid side, variant ("plain" or "uv"). About 50 MB, 500 MB and
+# 50 MB with vt/vn lines and v/vt/vn corners.
+meshes=(
+  "plain-50MB 780 plain"
+  "plain-500MB 2380 plain"
+  "uv-50MB 490 uv"
+)
+seed=1
+
+echo "== building (Release: build-bench, sanitizers: build-bench-asan)"
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOBJMAP_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench -j "$jobs" >/dev/null
+cmake -S . -B build-bench-asan -DCMAKE_BUILD_TYPE=Release -DOBJMAP_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench-asan -j "$jobs" --target objmap >/dev/null
+tool=$(pwd)/build-bench/objmap
+asan_tool=$(pwd)/build-bench-asan/objmap
+measure=$(pwd)/build-bench/bench/measure_command
+generate=$(pwd)/build-bench/bench/generate_mesh
+
+# Generates a mesh unless the cache already holds it with the same arguments.
+prepare_mesh() {
+  local dir=$1 side=$2 variant=$3
+  local arguments="$side $seed $variant"
+  if [ -f "$dir/map.obj" ] && [ "$(cat "$dir/arguments" 2>/dev/null)" = "$arguments" ]; then return; fi
+  mkdir -p "$dir"
+  local wanted_kb=$(( side * side * 600 / 1000 ))  # generous: mesh, map.txt and the floor's copy
+  local free_kb
+  free_kb=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
+  if [ "$free_kb" -lt "$wanted_kb" ]; then
+    echo "not enough disk space in $dir: $free_kb KiB free, about $wanted_kb KiB wanted" >&2
+    exit 1
+  fi
+  echo "   generating $dir/map.obj ($side x $side, $variant)"
+  local extra=()
+  [ "$variant" = uv ] && extra=(uv)
+  rm -f "$dir/arguments"
+  "$generate" "$side" "$seed" "${extra[@]}" "$dir/map.obj"
+  echo "$arguments" > "$dir/arguments"
+}
+
+# Runs a command in a directory; prints "seconds peak_kib".
+measure_in() {
+  "$measure" "$@"
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "== meshes (cache: $cache)"
+for entry in "${meshes[@]}"; do
+  read -r name side variant <<< "$entry"
+  prepare_mesh "$cache/$name" "$side" "$variant"
+done
+
+results=()
+for entry in "${meshes[@]}"; do
+  read -r name side variant <<< "$entry"
+  dir=$cache/$name
+  echo "== $name: warming the page cache, then $runs runs of tool and floor, alternating"
+  measure_in "$dir" "$tool" >/dev/null
+  measure_in "$dir" sh -c 'cat map.obj map.obj > /dev/null' >/dev/null
+  measure_in "$dir" sh -c 'cat map.txt > floor-copy.txt' >/dev/null
+  tool_times=() floor_times=() read_times=() write_times=() peaks=()
+  for ((run = 1; run <= runs; ++run)); do
+    read -r t peak <<< "$(measure_in "$dir" "$tool")"
+    read -r r _ <<< "$(measure_in "$dir" sh -c 'cat map.obj map.obj > /dev/null')"
+    read -r w _ <<< "$(measure_in "$dir" sh -c 'cat map.txt > floor-copy.txt')"
+    tool_times+=("$t") read_times+=("$r") write_times+=("$w") peaks+=("$peak")
+    floor_times+=("$(awk -v r="$r" -v w="$w" 'BEGIN { printf "%.6f", r + w }')")
+    printf '   run %d: tool %.3f s, floor %.3f s (read twice %.3f s + write %.3f s), peak %d KiB\n' \
+      "$run" "$t" "$(awk -v r="$r" -v w="$w" 'BEGIN { print r + w }')" "$r" "$w" "$peak"
+  done
+  rm -f "$dir/floor-copy.txt"
+  bytes=$(wc -c < "$dir/map.obj")
+  tool_s=$(printf '%s\n' "${tool_times[@]}" | median)
+  floor_s=$(printf '%s\n' "${floor_times[@]}" | median)
+  read_s=$(printf '%s\n' "${read_times[@]}" | median)
+  write_s=$(printf '%s\n' "${write_times[@]}" | median)
+  peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
+  results+=("$(awk -v name="$name" -v bytes="$bytes" -v t="$tool_s" -v f="$floor_s" -v r="$read_s" \
+    -v w="$write_s" -v p="$peak_kib" 'BEGIN {
+      printf "%-12s %9.1f %9.3f %9.0f %9.2f   %7.3f (%.3f + %.3f) %7.2f",
+        name, bytes / 1e6, t, bytes / 1e6 / t, p / 1024, f, r, w, t / f }')")
+done
+
+echo "== sanitizer build gives the same map.txt (plain-50MB)"
+check_dir=build-bench-asan/check
+mkdir -p "$check_dir"
+ln -sf "$(pwd)/$cache/plain-50MB/map.obj" "$check_dir/map.obj"
+measure_in "$check_dir" "$asan_tool" >/dev/null
+if cmp -s "$check_dir/map.txt" "$cache/plain-50MB/map.txt"; then
+  same="yes"
+else
+  same="NO: $check_dir/map.txt differs from $cache/plain-50MB/map.txt"
+fi
+rm -f "$check_dir/map.txt"
+
+echo
+echo "== results (medians of $runs runs; MB = 10^6 bytes; floor = cat map.obj twice + cat map.txt to a file)"
+printf '%-12s %9s %9s %9s %9s   %-26s %7s\n' mesh "input MB" "wall s" "MB/s" "peak MiB" "floor s (read + write)" ratio
+printf '%s\n' "${results[@]}"
+echo "map.txt of the Release build equals that of the sanitizer build: $same"
+[ "$same" = yes ] || exit 1
+
+if [ "$micro" = yes ]; then
+  echo
+  echo "== micro-benchmarks"
+  build-bench/bench/objmap_micro_benchmarks
+fi
