@@ -1,0 +1,329 @@
+// Runs the whole conversion of an in-memory map.obj into an in-memory map.txt
+// and console text, and checks what the file and the console must hold
+// whatever the input: status 0, counts that match the records, CR LF line
+// ends, every record in its exact format, and output bounded by the input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "converter/console.h"
+#include "converter/conversion.h"
+#include "formats/mesh_line_reader.h"
+#include "formats/terrain_mesh_writer.h"
+
+namespace {
+
+void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "conversion check failed: %s: \"%s\"\n", what, detail.c_str());
+    std::abort();
+}
+
+void check(bool holds, const char* what, const std::string& detail = std::string()) {
+    if (!holds) fail(what, detail);
+}
+
+// ---- Memory streams --------------------------------------------------------
+
+struct memory_source {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    // Read lengths cycle through these (0: as much as asked), so the reader
+    // also meets short reads that split lines, CR LF pairs and a BOM.
+    const std::size_t* read_lengths = nullptr;
+    std::size_t read_length_count = 0;
+    std::size_t reads = 0;
+};
+
+std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int*) {
+    memory_source* source = static_cast<memory_source*>(context);
+    std::size_t length = source->size - source->position;
+    if (length > size) length = size;
+    if (source->read_length_count != 0) {
+        const std::size_t limit = source->read_lengths[source->reads++ % source->read_length_count];
+        if (limit != 0 && length > limit) length = limit;
+    }
+    std::memcpy(into, source->data + source->position, length);
+    source->position += length;
+    return static_cast<std::ptrdiff_t>(length);
+}
+
+bool rewind_memory(void* context, int*) {
+    memory_source* source = static_cast<memory_source*>(context);
+    source->position = 0;
+    source->reads = 0;
+    return true;
+}
+
+bool write_memory(void* context, const char* data, std::size_t size, int*) {
+    static_cast<std::string*>(context)->append(data, size);
+    return true;
+}
+
+struct console_text {
+    std::string output;
+    std::string error;
+};
+
+void write_console_output(void* context, const char* text, std::size_t length) {
+    static_cast<console_text*>(context)->output.append(text, length);
+}
+
+void write_console_error(void* context, const char* text, std::size_t length) {
+    static_cast<console_text*>(context)->error.append(text, length);
+}
+
+struct conversion_result {
+    int status = 0;
+    std::string map_text;
+    console_text console;
+};
+
+conversion_result convert_in_memory(const char* data, std::size_t size, std::size_t input_capacity,
+                                    std::size_t output_capacity, const std::size_t* read_lengths,
+                                    std::size_t read_length_count) {
+    memory_source source;
+    source.data = data;
+    source.size = size;
+    source.read_lengths = read_lengths;
+    source.read_length_count = read_length_count;
+    conversion_result result;
+    // Buffers of exactly their stated size, so any overrun is an ASan report.
+    const std::unique_ptr<char[]> input_buffer(new char[input_capacity]);
+    const std::unique_ptr<char[]> output_buffer(new char[output_capacity]);
+
+    objmap::byte_source bytes_in;
+    bytes_in.context = &source;
+    bytes_in.read = read_memory;
+    bytes_in.rewind = rewind_memory;
+    objmap::mesh_input input;
+    objmap::open_mesh_input(&input, bytes_in, input_buffer.get(), input_capacity);
+
+    objmap::byte_sink bytes_out;
+    bytes_out.context = &result.map_text;
+    bytes_out.write = write_memory;
+    objmap::mesh_output output;
+    objmap::open_mesh_output(&output, bytes_out, output_buffer.get(), output_capacity);
+
+    objmap::console out;
+    out.context = &result.console;
+    out.write_output = write_console_output;
+    out.write_error = write_console_error;
+    result.status = objmap::convert_mesh(&input, &output, out);
+    return result;
+}
+
+// ---- Record shapes -----------------------------------------------------------
+
+// Reads a decimal integer as the writer writes one: '-' only when negative,
+// no leading zeros, within 64 bits. Returns the position past it, or nullptr.
+const char* match_integer(const char* p, const char* end, bool allow_negative, std::int64_t* value) {
+    const bool negative = p < end && *p == '-';
+    if (negative) {
+        if (!allow_negative) return nullptr;
+        ++p;
+    }
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    const std::size_t count = static_cast<std::size_t>(p - digits);
+    if (count == 0 || count > 19 || (digits[0] == '0' && (count > 1 || negative))) return nullptr;
+    const std::string text(digits, count);
+    if (count == 19 && text > (negative ? "9223372036854775808" : "9223372036854775807")) return nullptr;
+    const std::uint64_t magnitude = std::strtoull(text.c_str(), nullptr, 10);
+    *value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return p;
+}
+
+// Reads a coordinate as "%.2f" writes one, or "1.#J" for infinity: at most 39
+// integer digits (the largest float has 39), and no significant digit past
+// the 17th but zeros. Returns the position past it, or nullptr.
+const char* match_coordinate(const char* p, const char* end) {
+    if (p < end && *p == '-') ++p;
+    if (end - p >= 4 && std::memcmp(p, "1.#J", 4) == 0) return p + 4;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    const std::size_t integer_digits = static_cast<std::size_t>(p - digits);
+    if (integer_digits == 0 || integer_digits > 39 || (digits[0] == '0' && integer_digits > 1)) return nullptr;
+    if (end - p < 3 || p[0] != '.' || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9') return nullptr;
+    int significant = 0;
+    for (const char* q = digits; q < p + 3; ++q) {
+        if (*q == '.') continue;
+        if (significant > 0 || *q != '0') ++significant;
+        if (significant > 17 && *q != '0') return nullptr;
+    }
+    return p + 3;
+}
+
+const char* match_text(const char* p, const char* end, const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (static_cast<std::size_t>(end - p) < length || std::memcmp(p, text, length) != 0) return nullptr;
+    return p + length;
+}
+
+bool is_count_line(const char* p, const char* end, std::int64_t* count) {
+    p = match_integer(p, end, false, count);
+    return p == end;
+}
+
+bool is_vertex_record(const char* p, const char* end) {
+    for (int i = 0; i < 3 && p != nullptr; ++i) {
+        if (i > 0) p = match_text(p, end, " ");
+        if (p != nullptr) p = match_coordinate(p, end);
+    }
+    return p == end;
+}
+
+bool is_terrain_code(std::int64_t code) {
+    for (std::int64_t known : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 15}) {
+        if (code == known) return true;
+    }
+    return false;
+}
+
+bool is_face_record(const char* p, const char* end) {
+    std::int64_t value = 0;
+    p = match_text(p, end, "  ");
+    if (p != nullptr) p = match_integer(p, end, false, &value);
+    if (p == nullptr || !is_terrain_code(value)) return false;
+    p = match_text(p, end, " 0  3");
+    for (int i = 0; i < 3 && p != nullptr; ++i) {
+        p = match_text(p, end, "  ");
+        if (p != nullptr) p = match_integer(p, end, true, &value);
+    }
+    return p == end;
+}
+
+// ---- Whole-output checks -------------------------------------------------------
+
+struct record_counts {
+    std::int64_t vertex_records = 0;
+    std::int64_t face_records = 0;
+};
+
+// The longest records: three coordinates of a sign, 39 digits and ".00"; a
+// face record of a two-digit code and three 20-character indices; each with CR LF.
+constexpr std::size_t longest_vertex_record = 3 * 43 + 2 + 2;
+constexpr std::size_t longest_face_record = 2 + 2 + 5 + 3 * (2 + 20) + 2;
+constexpr std::size_t longest_count_line = 19 + 2;
+
+// A vertex line takes at least two input bytes ("v" and its LF) but for a
+// last one without LF; a face line of n corners takes at least 2n bytes for
+// its n-2 records, or one byte ("f") for its one. So no input byte yields more
+// than half the longest vertex record, and a last line adds one record more.
+std::size_t largest_map_text(std::size_t input_size) {
+    return input_size * (longest_vertex_record / 2 + 1) + longest_vertex_record + longest_face_record +
+           2 * longest_count_line;
+}
+
+record_counts check_map_text(const std::string& text, std::size_t input_size) {
+    check(text.size() <= largest_map_text(input_size), "map.txt larger than the input allows",
+          std::to_string(text.size()));
+    check(text.size() >= 3 && text.compare(text.size() - 2, 2, "\r\n") == 0, "map.txt does not end in CR LF", text);
+    record_counts counts;
+    std::int64_t vertex_count = -1;
+    std::int64_t face_count = -1;
+    bool face_count_just_written = false;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* line = begin; line < end;) {
+        const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        check(feed != nullptr && feed > line && feed[-1] == '\r', "a map.txt line not ended by CR LF",
+              std::string(line, feed != nullptr ? feed : end));
+        const char* line_end = feed - 1;
+        const std::string shown(line, line_end);
+        check(std::memchr(line, '\r', static_cast<std::size_t>(line_end - line)) == nullptr, "a CR inside a line",
+              shown);
+        std::int64_t count = 0;
+        if (line == begin) {
+            check(is_count_line(line, line_end, &vertex_count), "map.txt does not start with a count line", shown);
+        } else if (is_count_line(line, line_end, &count)) {
+            check(face_count < 0, "a second face count line", shown);
+            check(counts.face_records == 0, "a face count line after face records", shown);
+            face_count = count;
+            face_count_just_written = true;
+        } else if (is_vertex_record(line, line_end)) {
+            check(!face_count_just_written, "the face count line is not followed by a face record", shown);
+            ++counts.vertex_records;
+        } else if (is_face_record(line, line_end)) {
+            check(face_count >= 0, "a face record ahead of the face count line", shown);
+            face_count_just_written = false;
+            ++counts.face_records;
+        } else {
+            fail("a map.txt line of no record's format", shown);
+        }
+        line = feed + 1;
+    }
+    check(!face_count_just_written, "the face count line is the last line", std::string());
+    check(vertex_count == counts.vertex_records, "vertex count line differs from the vertex records",
+          std::to_string(vertex_count) + " against " + std::to_string(counts.vertex_records));
+    if (counts.face_records > 0) {
+        check(face_count == counts.face_records, "face count line differs from the face records",
+              std::to_string(face_count) + " against " + std::to_string(counts.face_records));
+    }
+    return counts;
+}
+
+void check_console(const console_text& console, const record_counts& counts, std::size_t input_size) {
+    check(console.error.empty(), "a report on standard error", console.error);
+    const std::string report = "processing " + std::to_string(counts.vertex_records) + " vertices and " +
+                               std::to_string(counts.face_records) + " faces\n";
+    check(console.output.compare(0, report.size(), report) == 0, "counts report differs from map.txt",
+          console.output.substr(0, report.size()));
+    // The rest are unknown-material lines: each at most its prefix, a line's
+    // visible text (up to its first zero byte) and a line feed.
+    const std::string materials = console.output.substr(report.size());
+    const std::string prefix = "material unknown: ";
+    check(materials.empty() || materials.compare(0, prefix.size(), prefix) == 0,
+          "standard output holds more than counts and unknown materials", materials);
+    check(materials.find('\0') == std::string::npos, "an unknown-material line shows a zero byte", materials);
+    check(materials.size() <= input_size * (prefix.size() + 2), "unknown-material lines larger than the input allows",
+          std::to_string(materials.size()));
+}
+
+// Every way of reading the input must give the same result.
+constexpr std::size_t short_reads[] = {1, 2, 3, 5, 7, 1021, 1, 4096, 13, 1024};
+
+conversion_result convert_plainly(const std::string& text) {
+    return convert_in_memory(text.data(), text.size(), std::size_t{1} << 16, std::size_t{1} << 16, nullptr, 0);
+}
+
+bool same_result(const conversion_result& a, const conversion_result& b) {
+    return a.status == b.status && a.map_text == b.map_text && a.console.output == b.console.output &&
+           a.console.error == b.console.error;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const conversion_result result = convert_plainly(text);
+    check(result.status == objmap::status_success, "status not 0", std::to_string(result.status));
+    const record_counts counts = check_map_text(result.map_text, size);
+    check_console(result.console, counts, size);
+
+    const conversion_result tight = convert_in_memory(text.data(), size, objmap::minimum_input_capacity,
+                                                      objmap::longest_record, short_reads,
+                                                      sizeof short_reads / sizeof short_reads[0]);
+    check(same_result(tight, result), "short reads and small buffers change the result", tight.console.output);
+
+    // CR LF reads as LF, before the cut of long lines too.
+    if (text.find('\r') == std::string::npos) {
+        std::string crlf_text;
+        for (char c : text) {
+            if (c == '\n') crlf_text += '\r';
+            crlf_text += c;
+        }
+        const conversion_result crlf = convert_plainly(crlf_text);
+        check(same_result(crlf, result), "CR LF line ends change the result", crlf.console.output);
+    }
+    // A last line is the same line with or without its line feed.
+    if (size == 0 || text.back() != '\n') {
+        const conversion_result fed = convert_plainly(text + '\n');
+        check(fed.status == result.status && fed.map_text == result.map_text,
+              "a line feed after the last line changes map.txt", fed.map_text);
+    }
+    return 0;
+}
