@@ -9,13 +9,14 @@ void parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;
     const char* p = line.text + (line.number_end > 0 ? 1 : 0);
     for (float& coordinate : vertex->coordinate) {
-        p = read_coordinate(skip_white_space(p, end), end, &coordinate);
+        p = read_coordinate_in(line.text, skip_white_space(p, end), end, &coordinate);
         if (p == nullptr) return;
     }
 }
 
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count) {
     face_corners corners;
+    corners.begin = line.text;
     corners.end = line.text + line.number_end;
     corners.next = line.text + (line.number_end > 0 ? 1 : 0);
     corners.vertex_count = vertex_count;
@@ -25,7 +26,7 @@ face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count
 bool read_face_corner(face_corners* corners, std::int64_t* index) {
     const char* end = corners->end;
     std::int64_t literal;
-    const char* p = read_index(skip_white_space(corners->next, end), end, &literal);
+    const char* p = read_index_in(corners->begin, skip_white_space(corners->next, end), end, &literal);
     if (p == nullptr) {
         corners->next = end;
         return false;

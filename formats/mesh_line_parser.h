@@ -14,6 +14,7 @@ void parse_vertex_line(const mesh_line& line, held_vertex* vertex);
 
 // Reading position in a face line's corners.
 struct face_corners {
+    const char* begin = nullptr;  // the line's text, which the number reading may look at
     const char* next = nullptr;
     const char* end = nullptr;
     std::int64_t vertex_count = 0;  // vertex lines read so far, for relative indices

@@ -14,11 +14,13 @@ constexpr int integer_text_capacity = 20;
 // significant digits (later digits become 0), then to two decimals, halves away
 // from zero both times; negative values and negative zero keep their '-'.
 // Infinities are written "1.#J" and "-1.#J"; NaN (never read from a file) "1.#R".
-// Returns the position past the text.
+// Returns the position past the text. out needs coordinate_text_capacity bytes:
+// the bytes past the text may be written too (digits go out eight at a time).
 char* format_coordinate(float value, char* out);
 
 // Writes an integer in decimal with the fewest digits and a '-' when negative.
-// Returns the position past the text.
+// Returns the position past the text. out needs integer_text_capacity bytes,
+// which may all be written.
 char* format_integer(std::int64_t value, char* out);
 
 }  // namespace objmap

@@ -14,4 +14,10 @@ const char* read_coordinate(const char* p, const char* end, float* value);
 // it, or nullptr when p holds none; never reads past end.
 const char* read_index(const char* p, const char* end, std::int64_t* value);
 
+// As read_coordinate and read_index, for a number at p inside the text
+// [begin, end), such as a line: they may look at any byte of it (never outside)
+// to read eight bytes at a time up to the text's end.
+const char* read_coordinate_in(const char* begin, const char* p, const char* end, float* value);
+const char* read_index_in(const char* begin, const char* p, const char* end, std::int64_t* value);
+
 }  // namespace objmap
