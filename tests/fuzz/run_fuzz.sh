@@ -33,7 +33,7 @@ trap 'rm -rf "$probe"' EXIT
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
   'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' >"$probe/probe.cpp"
 if ! "$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >"$probe/log" 2>&1; then
-  skip "$compiler can't link libFuzzer with ASan and UBSan (Debian: libclang-rt-dev of its version)"
+  skip "$compiler can't link -fsanitize=fuzzer,address,undefined (Debian: libclang-rt-<version>-dev)"
 fi
 
 generator=()
@@ -43,7 +43,7 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$comp
 fi
 cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$probe/configure.log" 2>&1 || { cat "$probe/configure.log"; exit 1; }
-cmake --build "$build" --target fuzz_conversion fuzz_numbers
+cmake --build "$build" --target fuzz_conversion fuzz_numbers >"$probe/build.log" 2>&1 || { cat "$probe/build.log"; exit 1; }
 
 # Longest inputs: maps with lines past the 1023-character cut; numbers a line long.
 declare -A max_len=([conversion]=16384 [numbers]=1100)
@@ -62,8 +62,8 @@ for target in conversion numbers; do
   fi
   if [ "${#regressions[@]}" -gt 0 ]; then
     if ! "$binary" "${regressions[@]}" >"$log" 2>&1; then
-      echo "fuzz_$target: a saved regression fails again:"
-      tail -n 40 "$log"
+      echo "fuzz_$target: a saved regression fails again (log $log):"
+      grep -v -E '^ +#[0-9]+ ' "$log" | tail -n 20
       failed=1
       continue
     fi
@@ -78,7 +78,7 @@ for target in conversion numbers; do
     echo "fuzz_$target: ${seconds} s, ${runs:-?} runs, ${speed:-?} runs/s, peak RSS ${rss:-?} MB, no findings"
   else
     echo "fuzz_$target: FINDING (log $log, input saved under $findings):"
-    grep -v '^#[0-9]' "$log" | tail -n 60
+    grep -v -E '^#[0-9]|^ +#[0-9]+ |^"' "$log" | tail -n 20
     failed=1
   fi
 done
