@@ -15,13 +15,12 @@ namespace {
 std::int64_t translate_face_line(const mesh_line& line, std::int64_t vertex_count, terrain_code code,
                                  held_face* face, mesh_output* output) {
     face_corners corners = start_face_corners(line, vertex_count);
-    int supplied = 0;
-    while (supplied < 3 && read_face_corner(&corners, &face->index[supplied])) ++supplied;
+    const int supplied = read_face_corners(&corners, face->index, 3);
     write_face_record(output, code, *face);
     if (supplied < 3) return 1;
     std::int64_t records = 1;
     std::int64_t corner;
-    while (read_face_corner(&corners, &corner)) {
+    while (read_face_corners(&corners, &corner, 1) == 1) {
         face->index[1] = face->index[2];
         face->index[2] = corner;
         write_face_record(output, code, *face);

@@ -29,6 +29,10 @@ face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count
 // white space. False, for this and every later call, once a corner has no number.
 bool read_face_corner(face_corners* corners, std::int64_t* index);
 
+// Reads up to `wanted` corners in turn into index[0], index[1], ... as
+// read_face_corner does; returns how many it read.
+int read_face_corners(face_corners* corners, std::int64_t* index, int wanted);
+
 // The face records a face line makes: one for up to three corners, n-2 for a
 // polygon of n corners (written as a fan).
 std::int64_t count_face_records(const mesh_line& line);

@@ -55,9 +55,22 @@ void write_vertex_record(mesh_output* output, const held_vertex& vertex) {
 void write_face_record(mesh_output* output, terrain_code code, const held_face& face) {
     char* out = reserve_record(output);
     if (out == nullptr) return;
-    out = write_text("  ", 2, out);
-    out = format_integer(code, out);
-    out = write_text(" 0  3", 5, out);
+    // Every code the keyword table gives has one or two digits: "  " and the
+    // code and " 0  3" are then one small copy with the digits put in.
+    if (code >= 0 && code < 10) {
+        std::memcpy(out, "  0 0  3", 8);
+        out[2] = static_cast<char>('0' + code);
+        out += 8;
+    } else if (code >= 10 && code < 100) {
+        std::memcpy(out, "  00 0  3", 9);
+        out[2] = static_cast<char>('0' + code / 10);
+        out[3] = static_cast<char>('0' + code % 10);
+        out += 9;
+    } else {
+        out = write_text("  ", 2, out);
+        out = format_integer(code, out);
+        out = write_text(" 0  3", 5, out);
+    }
     for (std::int64_t index : face.index) {
         out = write_text("  ", 2, out);
         out = format_integer(index, out);

@@ -10,7 +10,9 @@ namespace objmap {
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 inline bool is_white_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    // One comparison and one bit test: bits 9 to 13 and 32 of the mask.
+    const unsigned byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((std::uint64_t{0x100003e00} >> byte) & 1) != 0;
 }
 
 inline bool is_digit(char c) {

@@ -10,9 +10,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "formats/decimal_scan.h"
 #include "formats/decimal_to_float_exact.h"
+#include "formats/mesh_line_parser.h"
 #include "formats/number_format.h"
 #include "formats/number_format_exact.h"
 #include "formats/number_reader.h"
@@ -226,6 +228,61 @@ TEST(IndexReadingSweep, IndicesInsideALineAgreeWithDigitByDigitReading) {
             ASSERT_EQ(static_cast<std::size_t>(end - start), consumed) << alone;
             ASSERT_EQ(value, expected) << alone;
         }
+    }
+}
+
+// Face lines of random corners (plain, with texture/normal tails holding every
+// kind of byte, signed, long, broken) read corner by corner the plain way: the
+// corners read_face_corner gives and the records count_face_records counts agree
+// with it, wherever the line is cut.
+TEST(FaceCornerSweep, CornersAndCountsAgreeWithCornerByCornerReading) {
+    const char* const tail_bytes[] = {"/", "7", "/", "x", "\x01", "\x1f", "!", "\x7f", "\xff", "#"};
+    const char* const separators[] = {" ", "  ", "\t", " \v", "\r ", "\f"};
+    std::mt19937_64 random(21);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = "f";
+        const int corners = static_cast<int>(random() % 7);
+        for (int c = 0; c < corners; ++c) {
+            line += separators[random() % 6];
+            if (random() % 10 == 0) line += random() % 2 ? "-" : "+";
+            const int digits = random() % 12 == 0 ? 0 : 1 + static_cast<int>(random() % (random() % 8 == 0 ? 22 : 8));
+            for (int d = 0; d < digits; ++d) line += static_cast<char>('0' + random() % 10);
+            if (random() % 2 == 0) {
+                const int tail = static_cast<int>(random() % 14);
+                for (int t = 0; t < tail; ++t) line += tail_bytes[random() % 10];
+                if (random() % 6 == 0) line += '\0';
+            }
+        }
+        const std::size_t cut = random() % 3 == 0 ? random() % (line.size() + 1) : line.size();
+        const std::string kept = line.substr(0, cut);
+        objmap::mesh_line mesh_line;
+        mesh_line.text = kept.data();
+        mesh_line.length = kept.size();
+        mesh_line.number_end = kept.size();
+
+        // The plain reading: white space, a whole number, and after a '/' the tail.
+        std::vector<std::int64_t> expected;
+        std::size_t at = kept.empty() ? 0 : 1;
+        const std::int64_t vertex_count = 1000;
+        for (;;) {
+            while (at < kept.size() && std::strchr(" \t\n\v\f\r", kept[at]) != nullptr && kept[at] != '\0') ++at;
+            std::int64_t literal = 0;
+            std::size_t consumed = 0;
+            if (!reference_index(kept.substr(at), &literal, &consumed)) break;
+            at += consumed;
+            if (at < kept.size() && kept[at] == '/') {
+                while (at < kept.size() && std::strchr(" \t\n\v\f\r", kept[at]) == nullptr) ++at;
+            }
+            expected.push_back(literal > 0 ? literal - 1 : literal == 0 ? -1 : vertex_count + literal);
+        }
+
+        objmap::face_corners reading = objmap::start_face_corners(mesh_line, vertex_count);
+        std::vector<std::int64_t> got;
+        std::int64_t index = 0;
+        while (objmap::read_face_corner(&reading, &index)) got.push_back(index);
+        ASSERT_EQ(got, expected) << kept;
+        const std::int64_t records = expected.size() >= 3 ? static_cast<std::int64_t>(expected.size()) - 2 : 1;
+        ASSERT_EQ(objmap::count_face_records(mesh_line), records) << kept;
     }
 }
 
