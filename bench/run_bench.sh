@@ -7,7 +7,9 @@
 # build-bench-asan, generates the benchmark meshes once (cached in
 # build-bench/meshes, or $OBJMAP_BENCH_CACHE), then for each mesh runs the tool
 # and the I/O floor alternately $OBJMAP_BENCH_RUNS times (default 5) and prints
-# the medians. --micro runs the micro-benchmarks afterwards.
+# the medians. --micro runs the micro-benchmarks afterwards. $OBJMAP_BENCH_TOOL
+# times another objmap executable instead of the Release build's (to compare
+# with an older build); the sanitizer check still uses build-bench-asan.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -31,7 +33,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOBJMAP_BENCH=ON -DBUILD_T
 cmake --build build-bench -j "$jobs" >/dev/null
 cmake -S . -B build-bench-asan -DCMAKE_BUILD_TYPE=Release -DOBJMAP_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench-asan -j "$jobs" --target objmap >/dev/null
-tool=$(pwd)/build-bench/objmap
+tool=${OBJMAP_BENCH_TOOL:-$(pwd)/build-bench/objmap}
 asan_tool=$(pwd)/build-bench-asan/objmap
 measure=$(pwd)/build-bench/bench/measure_command
 generate=$(pwd)/build-bench/bench/generate_mesh
