@@ -165,7 +165,8 @@ void line_splitting(benchmark::State& state) {
 }
 BENCHMARK(line_splitting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Number reading: read_coordinate over every coordinate of the vertex lines.
+// Number reading: every coordinate of the vertex lines, read as the vertex
+// line parser reads it (read_coordinate_in, which may look at the whole line).
 void number_reading(benchmark::State& state) {
     const mesh_lines& lines = lines_of(0);
     std::size_t count = 0;
@@ -176,7 +177,7 @@ void number_reading(benchmark::State& state) {
             const char* p = line.text + 1;
             for (int i = 0; i < 3; ++i) {
                 float value;
-                p = objmap::read_coordinate(objmap::skip_white_space(p, end), end, &value);
+                p = objmap::read_coordinate_in(line.text, objmap::skip_white_space(p, end), end, &value);
                 benchmark::DoNotOptimize(value);
                 ++count;
             }
