@@ -88,7 +88,8 @@ const char* read_word_decimal(const char* begin, const char* p, const char* end,
         *value = negative ? -0.0f : 0.0f;
         return p;
     }
-    const double wide = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+    // Below 2^63: the signed conversion is exact too, and cheaper than the unsigned one.
+    const double wide = static_cast<double>(static_cast<std::int64_t>(mantissa)) / powers_of_ten[fraction_digits];
     std::uint64_t bits;
     std::memcpy(&bits, &wide, sizeof bits);
     if ((bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28)) return nullptr;
