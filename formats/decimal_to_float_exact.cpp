@@ -8,9 +8,13 @@ namespace objmap {
 
 namespace {
 
-// Large enough for every number a 1023-character line can hold once the range
-// checks below have sent the far-out exponents to zero or infinity.
-constexpr int limb_capacity = 160;
+// Significant digits kept as they stand: floats and the halfway points between
+// them have at most 113.
+constexpr int kept_digits = 120;
+
+// Large enough for kept_digits digits once the range checks below have sent the
+// far-out exponents to zero or infinity: at most 10^167 and a shift of 2^175.
+constexpr int limb_capacity = 64;
 
 struct big_integer {
     std::uint32_t limb[limb_capacity];  // least significant first
@@ -112,27 +116,38 @@ float convert_decimal_exact(bool negative, const char* begin, const char* end,
     while (last > first && (last[-1] == '0' || last[-1] == '.')) --last;
     if (first == last) return make_float(negative, 0);
 
+    // Digits past the first kept_digits only tell whether the value lies above
+    // the kept ones: no float and no halfway point between two floats has that
+    // many significant digits, so one nonzero digit in their place rounds the
+    // same way. This also bounds the arithmetic whatever the length.
     big_integer numerator;
     set_small(&numerator, 0);
     int digit_count = 0;
-    std::int64_t trailing_integer_zeros = 0;
+    bool dropped_nonzero = false;
+    std::int64_t dropped_scale = 0;  // integer digits dropped or trailing: powers of ten
     for (const char* p = first; p < end; ++p) {
         if (*p == '.') {
             in_fraction = true;
             continue;
         }
-        if (p < last) {
+        if (p < last && digit_count < kept_digits) {
             multiply_add_small(&numerator, 10, static_cast<std::uint32_t>(*p - '0'));
             ++digit_count;
             if (in_fraction) --point_shift;
-        } else if (!in_fraction) {
-            ++trailing_integer_zeros;  // zeros before the point still scale the value
+            continue;
         }
+        if (p < last && *p != '0') dropped_nonzero = true;
+        if (!in_fraction) ++dropped_scale;
+    }
+    if (dropped_nonzero) {
+        multiply_add_small(&numerator, 10, 1);
+        ++digit_count;
+        --point_shift;
     }
     // value = numerator * 10^decimal_exponent, numerator with digit_count digits.
-    const std::int64_t decimal_exponent = point_shift + trailing_integer_zeros + explicit_exponent;
+    const std::int64_t decimal_exponent = point_shift + dropped_scale + explicit_exponent;
     const std::int64_t magnitude = decimal_exponent + digit_count;  // value < 10^magnitude
-    if (magnitude > 40) return make_float(negative, infinity_bits);   // >= 10^39 > FLT_MAX
+    if (magnitude > 40) return make_float(negative, infinity_bits);   // >= 10^40 > FLT_MAX
     if (magnitude <= -46) return make_float(negative, 0);            // < 10^-46, below half of 2^-149
 
     big_integer denominator;

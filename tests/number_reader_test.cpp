@@ -111,6 +111,34 @@ TEST(ReadCoordinate, ReadsTheTableOfNumbers) {
     }
 }
 
+// Numbers longer than any line, where only the first digits decide and the
+// rest only tell whether anything follows them.
+TEST(ReadCoordinate, ReadsNumbersOfAnyLength) {
+    const std::string halfway = "1000000059604644775390625";  // 1 + 2^-24, times 10^24
+    const struct {
+        std::string text;
+        std::uint32_t bits;
+    } cases[] = {
+        {"0." + std::string(1532, '3'), 0x3eaaaaabu},
+        {"1" + std::string(2000, '0'), positive_infinity},
+        {"0." + std::string(2000, '0') + "1", 0},
+        {"1." + halfway.substr(1) + std::string(300, '0'), 0x3f800000u},
+        {"1." + halfway.substr(1) + std::string(300, '0') + "1", 0x3f800001u},
+        {halfway + std::string(200, '0') + "e-224", 0x3f800000u},
+        {halfway + std::string(100, '0') + "1" + std::string(99, '0') + "e-224", 0x3f800001u},
+        {"16777217." + std::string(500, '0'), bits_of(16777216.0f)},
+        {"16777217." + std::string(500, '0') + "1", bits_of(16777218.0f)},
+        {"340282356779733661637539395458142568447." + std::string(500, '9'), 0x7f7fffffu},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text.substr(0, 40));
+        float value = 0;
+        const char* end = objmap::read_coordinate(entry.text.data(), entry.text.data() + entry.text.size(), &value);
+        ASSERT_EQ(end, entry.text.data() + entry.text.size());
+        EXPECT_EQ(bits_of(value), entry.bits);
+    }
+}
+
 TEST(ReadCoordinate, NeverReadsPastTheEnd) {
     const std::string text = "12.5e3";
     for (std::size_t length = 0; length <= text.size(); ++length) {
