@@ -34,6 +34,7 @@ const char* skip_corner_tail(const char* p, const char* end) {
 inline const char* read_corner(const char* begin, const char* p, const char* end, bool want_value,
                                std::int64_t* literal) {
     p = skip_white_space(p, end);
+    if (p == end) return nullptr;  // the end of the line, where every face line's reading stops
     // The usual literal: up to seven digits and no sign, all in one word
     // (bytes past end read as zero, which is no digit).
     const std::uint64_t word = load_word_before(begin, p, end);
