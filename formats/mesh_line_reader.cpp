@@ -81,30 +81,13 @@ void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::s
 }
 
 bool read_mesh_line(mesh_input* input, mesh_line* line) {
-    // The usual line: nothing pending, a whole window buffered, and a line
-    // feed within it that ends a line short enough to keep whole.
-    if (!input->skip_rest && !input->at_start && input->end - input->next >= static_cast<std::ptrdiff_t>(line_window)) {
-        const char* text = input->next;
-        const char* feed = static_cast<const char*>(std::memchr(text, '\n', line_window));
-        if (feed != nullptr) {
-            std::size_t length = static_cast<std::size_t>(feed - text);
-            if (length > 0 && text[length - 1] == '\r') --length;
-            if (length <= line_capacity) {
-                line->text = text;
-                line->length = length;
-                line->has_line_feed = true;
-                line->number_end = length;
-                input->next += feed - text + 1;
-                return true;
-            }
-        }
-    }
     if (input->skip_rest) {
         input->skip_rest = false;
         skip_rest_of_line(input);
     }
     if (input->at_start) skip_byte_order_mark(input);
-    fill_buffer(input, line_window);
+    // Refills only when a whole window is no longer buffered, one line in thousands.
+    if (input->end - input->next < static_cast<std::ptrdiff_t>(line_window)) fill_buffer(input, line_window);
     const std::size_t available = static_cast<std::size_t>(input->end - input->next);
     if (available == 0) return false;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/float_parts.h"
 #include "formats/number_format_exact.h"
 #include "formats/text_scan.h"
 
@@ -105,17 +106,12 @@ char* format_integer(std::int64_t value, char* out) {
 }
 
 char* format_coordinate(float value, char* out) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 31) != 0;
-    const int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
-    const std::uint32_t fraction = bits & 0x7fffff;
-    if (biased_exponent == 0xff) return write_special(negative, fraction == 0 ? "1.#J" : "1.#R", out);
-
-    // value = mantissa * 2^binary_exponent, exactly.
-    const std::uint64_t mantissa = biased_exponent == 0 ? fraction : (fraction | 0x800000u);
-    const int binary_exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 150;
-    if (binary_exponent > largest_fast_binary_exponent) return format_coordinate_exact(value, out);
+    const float_parts parts = split_float(value);
+    if (!parts.finite) return write_special(parts.negative, special_text(parts), out);
+    if (parts.binary_exponent > largest_fast_binary_exponent) return format_coordinate_exact(value, out);
+    const bool negative = parts.negative;
+    const std::uint64_t mantissa = parts.mantissa;
+    const int binary_exponent = parts.binary_exponent;
 
     // Hundredths, rounded half away from zero straight from the exact value.
     // Rounding to 17 digits first can't change them here: below 2^24 a float is

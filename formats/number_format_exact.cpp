@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/float_parts.h"
 #include "formats/number_format.h"
 
 namespace objmap {
@@ -77,18 +78,15 @@ int round_digits(char* digits, int count, int keep) {
 }  // namespace
 
 char* format_coordinate_exact(float value, char* out) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 31) != 0;
-    const int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
-    const std::uint32_t fraction = bits & 0x7fffff;
-    if (biased_exponent == 0xff) {
+    const float_parts parts = split_float(value);
+    const bool negative = parts.negative;
+    if (!parts.finite) {
         if (negative) *out++ = '-';
-        std::memcpy(out, fraction == 0 ? "1.#J" : "1.#R", 4);
+        std::memcpy(out, special_text(parts), 4);
         return out + 4;
     }
-    const std::uint32_t mantissa = biased_exponent == 0 ? fraction : (fraction | 0x800000u);
-    const int binary_exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 150;
+    const std::uint32_t mantissa = parts.mantissa;
+    const int binary_exponent = parts.binary_exponent;
 
     // value = digits / 10^fraction_digits, exactly: m * 2^e, or m * 5^k / 10^k.
     long_decimal exact;
