@@ -115,6 +115,19 @@ TEST_F(EndToEnd, EndsOnALineOrTheEndOfStandardInput) {
     }
 }
 
+// A console where nobody answers: the run waits at the prompt, and ends once
+// standard input reaches its end.
+TEST_F(EndToEnd, WaitsAtThePromptUntilStandardInputEnds) {
+    write_file(path("map.obj"), "v 1 2 3\n");
+    run_options options;
+    options.input = objmap_test::standard_input::silent;
+    options.silent_until = enter_prompt;
+    const run_result result = run(options);
+    EXPECT_TRUE(result.was_waiting);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner + "processing 1 vertices and 0 faces\n" + enter_prompt);
+}
+
 class PosixOnlyEndToEnd : public EndToEnd {};
 
 TEST_F(EndToEnd, MapObjIsAPipe) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -26,7 +27,9 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 // Reads both pipes to their ends without letting either fill up.
-void drain(int output_pipe, int error_pipe, std::string* output, std::string* error) {
+// Calls on_output after each piece of standard output.
+void drain(int output_pipe, int error_pipe, std::string* output, std::string* error,
+           const std::function<void()>& on_output) {
     pollfd fds[2] = {{output_pipe, POLLIN, 0}, {error_pipe, POLLIN, 0}};
     std::string* into[2] = {output, error};
     int open_pipes = 2;
@@ -41,6 +44,7 @@ void drain(int output_pipe, int error_pipe, std::string* output, std::string* er
             const ssize_t count = read(fds[i].fd, chunk, sizeof chunk);
             if (count > 0) {
                 into[i]->append(chunk, static_cast<std::size_t>(count));
+                if (i == 0) on_output();
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -149,7 +153,7 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
     if (options.input == standard_input::one_line) {
         // The line is answered at once; the pipe then stays open, as a console would.
         if (write(input_pipe[1], "\n", 1) != 1) throw std::runtime_error("write failed");
-    } else {
+    } else if (options.input != standard_input::silent) {
         close(input_pipe[1]);
     }
     if (pause) {
@@ -157,7 +161,21 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
         options.pause_action(child);
     }
     run_result result;
-    drain(output_pipe[0], error_pipe[0], &result.output, &result.error);
+    int silent_input = options.input == standard_input::silent ? input_pipe[1] : -1;
+    const auto close_silent_input = [&]() {
+        const std::string& awaited = options.silent_until;
+        if (silent_input < 0 || result.output.size() < awaited.size() ||
+            result.output.compare(result.output.size() - awaited.size(), awaited.size(), awaited) != 0) {
+            return;
+        }
+        usleep(200000);
+        int ignored;
+        result.was_waiting = waitpid(child, &ignored, WNOHANG) == 0;
+        close(silent_input);
+        silent_input = -1;
+    };
+    drain(output_pipe[0], error_pipe[0], &result.output, &result.error, close_silent_input);
+    if (silent_input >= 0) close(silent_input);
     result.output.erase(0, filler);
     if (options.input == standard_input::one_line) close(input_pipe[1]);
     int wait_status = 0;

@@ -9,7 +9,10 @@
 
 namespace objmap_test {
 
-enum class standard_input { at_end, closed, one_line };
+// at_end: an empty pipe; closed: no standard input at all; one_line: a line
+// feed, the pipe staying open; silent: a pipe that stays open and empty until
+// the output ends with run_options::silent_until, then is closed.
+enum class standard_input { at_end, closed, one_line, silent };
 
 struct run_options {
     standard_input input = standard_input::at_end;
@@ -18,6 +21,7 @@ struct run_options {
     // When pause_action is set, the program is held inside its write of
     // pause_at_write_of bytes to standard output, the first that comes after
     // pause_after_output bytes (at most a few thousand), while the action runs.
+    std::string silent_until;
     std::size_t pause_after_output = 0;
     std::size_t pause_at_write_of = 0;
     std::function<void(pid_t)> pause_action;
@@ -27,6 +31,7 @@ struct run_result {
     int status = -1;  // the exit status as the shell sees it, or -1 when killed by a signal
     std::string output;
     std::string error;
+    bool was_waiting = false;  // silent input: the program still ran a moment after silent_until
 };
 
 // The program under test: OBJMAP_EXECUTABLE, or the one this build made.
