@@ -37,16 +37,21 @@ protected:
     std::string path(const std::string& name) const { return directory + "/" + name; }
     run_result run(const run_options& options = {}) const { return run_objmap(directory, options); }
 
-    // A failed open: the banner, the report, the prompt; map.txt as it was.
-    void expect_open_failure(const run_result& result, int status, const std::string& report,
-                             const std::string& map_txt_before) const {
-        EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.output, banner + enter_prompt);
-        EXPECT_EQ(result.error, report);
-        if (map_txt_before.empty()) {
-            EXPECT_FALSE(file_exists(path("map.txt")));
-        } else {
-            EXPECT_EQ(read_file(path("map.txt")), map_txt_before);
+    // map.obj can't be opened: the banner, the report, the prompt, status -2;
+    // no map.txt is created, and an existing one is left as it was.
+    void expect_map_obj_refused(const std::string& report, const run_options& options = {}) const {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(existing ? "with an old map.txt" : "without map.txt");
+            if (existing) write_file(path("map.txt"), old_map_txt);
+            const run_result result = run(options);
+            EXPECT_EQ(result.status, input_failed);
+            EXPECT_EQ(result.output, banner + enter_prompt);
+            EXPECT_EQ(result.error, report);
+            if (existing) {
+                EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+            } else {
+                EXPECT_FALSE(file_exists(path("map.txt")));
+            }
         }
     }
 
@@ -82,13 +87,12 @@ TEST_F(EndToEnd, AnEmptyMapObjGivesTheOneCountLine) {
 }
 
 TEST_F(EndToEnd, NoMapObj) {
-    expect_open_failure(run(), input_failed, "map.obj: No such file or directory\n", "");
+    expect_map_obj_refused("map.obj: No such file or directory\n");
 }
 
 TEST_F(EndToEnd, MapObjIsADirectory) {
     ASSERT_EQ(mkdir(path("map.obj").c_str(), 0755), 0);
-    write_file(path("map.txt"), old_map_txt);
-    expect_open_failure(run(), input_failed, "map.obj: Is a directory\n", old_map_txt);
+    expect_map_obj_refused("map.obj: Is a directory\n");
 }
 
 TEST_F(EndToEnd, MapTxtIsADirectory) {
@@ -132,8 +136,7 @@ class PosixOnlyEndToEnd : public EndToEnd {};
 
 TEST_F(EndToEnd, MapObjIsAPipe) {
     ASSERT_EQ(mkfifo(path("map.obj").c_str(), 0644), 0);
-    write_file(path("map.txt"), old_map_txt);
-    expect_open_failure(run(), input_failed, "map.obj: Illegal seek\n", old_map_txt);
+    expect_map_obj_refused("map.obj: Illegal seek\n");
 }
 
 TEST_F(PosixOnlyEndToEnd, MapObjCantBeReadPartWay) {
@@ -157,8 +160,7 @@ TEST_F(PosixOnlyEndToEnd, MapObjWithoutReadPermission) {
     ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
     write_file(path("map.obj"), "v 1 2 3\n");
     ASSERT_EQ(chmod(path("map.obj").c_str(), 0), 0);
-    write_file(path("map.txt"), old_map_txt);
-    expect_open_failure(run(without_root()), input_failed, "map.obj: Permission denied\n", old_map_txt);
+    expect_map_obj_refused("map.obj: Permission denied\n", without_root());
 }
 
 TEST_F(PosixOnlyEndToEnd, MapTxtReadOnly) {
@@ -212,9 +214,8 @@ run_options with_handle_limit(long limit) {
 
 TEST_F(PosixOnlyEndToEnd, NoFileHandleLeft) {
     write_file(path("map.obj"), "v 1 2 3\n");
-    write_file(path("map.txt"), old_map_txt);
     // Standard input, output and error only.
-    expect_open_failure(run(with_handle_limit(3)), input_failed, "map.obj: Too many open files\n", old_map_txt);
+    expect_map_obj_refused("map.obj: Too many open files\n", with_handle_limit(3));
     // map.obj, then nothing for map.txt.
     const run_result result = run(with_handle_limit(4));
     EXPECT_EQ(result.status, output_failed);
