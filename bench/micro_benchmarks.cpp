@@ -9,6 +9,7 @@
 
 #include "bench/mesh_generator.h"
 #include "converter/conversion.h"
+#include "formats/coordinate_text.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "formats/mesh_line_reader.h"
@@ -94,6 +95,22 @@ benchmark::Counter gigabytes_per_second(std::size_t bytes_per_iteration) {
                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Reads the three coordinates of a vertex line as read_coordinate_in reads
+// them in the line (it may look at the whole line), each passed to use.
+template <typename Use>
+void read_line_coordinates(const objmap::mesh_line& line, Use use) {
+    const char* end = line.text + line.number_end;
+    const char* p = line.text + 1;
+    for (int i = 0; i < 3; ++i) {
+        float value;
+        p = objmap::read_coordinate_in(line.text, objmap::skip_white_space(p, end), end, &value);
+        use(value);
+    }
+}
+
+// Parsed vertices kept for the record writing: few enough to stay in the cache.
+constexpr std::size_t held_vertex_count = 4096;
+
 // The vertex and face lines of a mesh, as the reader cuts them, copied out
 // one after another so they stay valid.
 struct mesh_lines {
@@ -101,6 +118,7 @@ struct mesh_lines {
     std::vector<objmap::mesh_line> vertex;
     std::vector<objmap::mesh_line> face;
     std::vector<float> coordinates;  // in file order
+    std::vector<objmap::held_vertex> vertices;  // the first held_vertex_count vertex lines, parsed
     std::size_t corners = 0;
 };
 
@@ -124,9 +142,11 @@ void fill_lines(int variant, mesh_lines* lines) {
         k.line.text = lines->arena.data() + k.offset;
         if (k.kind == objmap::line_kind::vertex) {
             lines->vertex.push_back(k.line);
-            objmap::held_vertex vertex;
-            objmap::parse_vertex_line(k.line, &vertex);
-            for (float c : vertex.coordinate) lines->coordinates.push_back(c);
+            read_line_coordinates(k.line, [&](float value) { lines->coordinates.push_back(value); });
+            if (lines->vertices.size() < held_vertex_count) {
+                lines->vertices.emplace_back();
+                objmap::parse_vertex_line(k.line, &lines->vertices.back());
+            }
         } else {
             lines->face.push_back(k.line);
             objmap::face_corners corners = objmap::start_face_corners(k.line, 0);
@@ -173,12 +193,33 @@ void number_reading(benchmark::State& state) {
     for (auto _ : state) {
         count = 0;
         for (const objmap::mesh_line& line : lines.vertex) {
+            read_line_coordinates(line, [&](float value) {
+                benchmark::DoNotOptimize(value);
+                ++count;
+            });
+        }
+    }
+    state.SetLabel("item: coordinate");
+    state.counters["per_item"] = time_per_item(count);
+}
+BENCHMARK(number_reading)->Unit(benchmark::kMillisecond);
+
+// Coordinate text reading: every coordinate of the vertex lines read straight
+// into its record text, as the vertex line parser reads it.
+void coordinate_text_reading(benchmark::State& state) {
+    const mesh_lines& lines = lines_of(0);
+    char text[objmap::coordinate_text_capacity];
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const objmap::mesh_line& line : lines.vertex) {
             const char* end = line.text + line.number_end;
             const char* p = line.text + 1;
             for (int i = 0; i < 3; ++i) {
-                float value;
-                p = objmap::read_coordinate_in(line.text, objmap::skip_white_space(p, end), end, &value);
-                benchmark::DoNotOptimize(value);
+                char* text_end;
+                p = objmap::read_coordinate_text(line.text, objmap::skip_white_space(p, end), end, text, &text_end);
+                benchmark::DoNotOptimize(text_end);
+                benchmark::ClobberMemory();
                 ++count;
             }
         }
@@ -186,7 +227,7 @@ void number_reading(benchmark::State& state) {
     state.SetLabel("item: coordinate");
     state.counters["per_item"] = time_per_item(count);
 }
-BENCHMARK(number_reading)->Unit(benchmark::kMillisecond);
+BENCHMARK(coordinate_text_reading)->Unit(benchmark::kMillisecond);
 
 // Number formatting: format_coordinate of every coordinate the mesh holds.
 void number_formatting(benchmark::State& state) {
@@ -219,19 +260,17 @@ void face_corner_reading(benchmark::State& state) {
 }
 BENCHMARK(face_corner_reading)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Record writing: a vertex record for every vertex of the mesh, into a
-// discarding sink through a 1 MiB buffer.
+// Record writing: as many vertex records as the mesh has vertices, of its
+// first vertices in turn, into a discarding sink through a 1 MiB buffer.
 void vertex_record_writing(benchmark::State& state) {
-    const std::vector<float>& values = lines_of(0).coordinates;
+    const mesh_lines& lines = lines_of(0);
     std::vector<char> buffer(buffer_size);
-    const std::size_t records = values.size() / 3;
+    const std::size_t records = lines.vertex.size();
     for (auto _ : state) {
         objmap::mesh_output output;
         objmap::open_mesh_output(&output, discarding_sink(), buffer.data(), buffer.size());
-        objmap::held_vertex vertex;
         for (std::size_t i = 0; i < records; ++i) {
-            std::memcpy(vertex.coordinate, &values[3 * i], sizeof vertex.coordinate);
-            objmap::write_vertex_record(&output, vertex);
+            objmap::write_vertex_record(&output, lines.vertices[i % lines.vertices.size()]);
         }
         objmap::flush_mesh_output(&output);
     }

@@ -31,4 +31,21 @@ constexpr std::int32_t exponent_literal_limit = 1000000;
 // Never reads past end.
 const char* scan_decimal(const char* p, const char* end, decimal_number* number);
 
+// The shape nearly every coordinate has: [sign] up to seven digits, and a
+// point with up to seven decimals, each part inside one word. The words are
+// kept as read (first byte lowest) for value_of_leading_digits, or to be copied.
+struct word_decimal {
+    bool negative = false;
+    std::uint64_t integer_word = 0;   // starts with the digits before the point
+    std::uint64_t fraction_word = 0;  // starts with the digits after it
+    int integer_digits = 0;
+    int fraction_digits = 0;
+};
+
+// Reads a number of that shape at p inside the text [begin, end), eight bytes
+// at a time (it may look at any byte of the text, never outside). Returns the
+// position past it, or nullptr for any other shape (more digits, an exponent,
+// no digit), which the full reader then takes from the start.
+const char* scan_word_decimal(const char* begin, const char* p, const char* end, word_decimal* number);
+
 }  // namespace objmap

@@ -1,5 +1,6 @@
 #include "formats/mesh_line_parser.h"
 
+#include "formats/coordinate_text.h"
 #include "formats/number_reader.h"
 #include "formats/text_scan.h"
 
@@ -55,7 +56,12 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
 void parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;
     const char* p = line.text + (line.number_end > 0 ? 1 : 0);
-    read_coordinates_in(line.text, p, end, vertex->coordinate, 3);
+    for (int i = 0; i < 3; ++i) {
+        char* text_end;
+        p = read_coordinate_text(line.text, skip_white_space(p, end), end, vertex->text[i], &text_end);
+        if (p == nullptr) return;
+        vertex->length[i] = static_cast<std::uint8_t>(text_end - vertex->text[i]);
+    }
 }
 
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count) {

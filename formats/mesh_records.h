@@ -2,11 +2,16 @@
 // The records a translating pass holds between lines.
 #include <cstdint>
 
+#include "formats/number_format.h"
+
 namespace objmap {
 
-// The last coordinates read; a vertex line overwrites those it supplies.
+// The last coordinates read, each held as the text its vertex record writes
+// (format_coordinate's); a vertex line overwrites those it supplies. 0 until
+// supplied.
 struct held_vertex {
-    float coordinate[3] = {0, 0, 0};
+    char text[3][coordinate_text_capacity] = {{'0', '.', '0', '0'}, {'0', '.', '0', '0'}, {'0', '.', '0', '0'}};
+    std::uint8_t length[3] = {4, 4, 4};
 };
 
 // The last 0-based indices read; a face line overwrites those it supplies.

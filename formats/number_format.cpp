@@ -109,7 +109,6 @@ char* format_coordinate(float value, char* out) {
     const float_parts parts = split_float(value);
     if (!parts.finite) return write_special(parts.negative, special_text(parts), out);
     if (parts.binary_exponent > largest_fast_binary_exponent) return format_coordinate_exact(value, out);
-    const bool negative = parts.negative;
     const std::uint64_t mantissa = parts.mantissa;
     const int binary_exponent = parts.binary_exponent;
 
@@ -130,6 +129,10 @@ char* format_coordinate(float value, char* out) {
             if (((scaled >> (shift - 1)) & 1) != 0) ++hundredths;
         }
     }
+    return format_hundredths(parts.negative, hundredths, out);
+}
+
+char* format_hundredths(bool negative, std::uint64_t hundredths, char* out) {
     if (negative) *out++ = '-';
     if (hundredths >= eight_digit_limit) {
         out = write_unsigned(hundredths / 100, out);

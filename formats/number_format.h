@@ -18,6 +18,11 @@ constexpr int integer_text_capacity = 20;
 // the bytes past the text may be written too (digits go out eight at a time).
 char* format_coordinate(float value, char* out);
 
+// Writes hundredths / 100 with two decimals, after a '-' when negative: the
+// text format_coordinate writes for a value that rounds to these hundredths.
+// out needs coordinate_text_capacity bytes, which may all be written.
+char* format_hundredths(bool negative, std::uint64_t hundredths, char* out);
+
 // Writes an integer in decimal with the fewest digits and a '-' when negative.
 // Returns the position past the text. out needs integer_text_capacity bytes,
 // which may all be written.

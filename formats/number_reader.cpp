@@ -53,48 +53,36 @@ const char* read_short_decimal(const char* begin, const char* p, const char* end
     return convert_decimal_fast(number, value) ? p : nullptr;
 }
 
-// The shape nearly every coordinate has: [sign] up to seven digits, and a
-// point with up to seven decimals, each part inside one word. The value is
-// m / 10^f with m below 10^14, so both operands of the division are exact
-// doubles and the quotient is correctly rounded; it lies between 1e-7 and
-// 1e14, where every float is normal. Narrowing it to a float rounds once more,
-// which is right unless the double sits exactly halfway between two floats:
-// those, like every other shape, are left to read_short_decimal (nullptr).
+// A number of the word shape (scan_word_decimal) is m / 10^f with m below
+// 10^14, so both operands of the division are exact doubles and the quotient
+// is correctly rounded; it lies between 1e-7 and 1e14, where every float is
+// normal. Narrowing it to a float rounds once more, which is right unless the
+// double sits exactly halfway between two floats: those, like every other
+// shape, are left to read_short_decimal (nullptr).
 const char* read_word_decimal(const char* begin, const char* p, const char* end, float* value) {
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     static constexpr std::uint32_t integer_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    const std::uint64_t integer_word = load_word_before(begin, p, end);
-    const int integer_digits = leading_digits_in_word(integer_word);
-    if (integer_digits == 8) return nullptr;
-    std::uint64_t mantissa = integer_digits != 0 ? value_of_leading_digits(integer_word, integer_digits) : 0;
-    p += integer_digits;
-    int fraction_digits = 0;
-    if (p < end && *p == '.') {
-        ++p;
-        const std::uint64_t fraction_word = load_word_before(begin, p, end);
-        fraction_digits = leading_digits_in_word(fraction_word);
-        if (fraction_digits == 8) return nullptr;
-        if (fraction_digits != 0) {
-            mantissa = mantissa * integer_powers_of_ten[fraction_digits] +
-                       value_of_leading_digits(fraction_word, fraction_digits);
-            p += fraction_digits;
-        }
+    word_decimal number;
+    p = scan_word_decimal(begin, p, end, &number);
+    if (p == nullptr) return nullptr;
+    std::uint64_t mantissa =
+        number.integer_digits != 0 ? value_of_leading_digits(number.integer_word, number.integer_digits) : 0;
+    if (number.fraction_digits != 0) {
+        mantissa = mantissa * integer_powers_of_ten[number.fraction_digits] +
+                   value_of_leading_digits(number.fraction_word, number.fraction_digits);
     }
-    if (integer_digits + fraction_digits == 0) return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
     if (mantissa == 0) {
-        *value = negative ? -0.0f : 0.0f;
+        *value = number.negative ? -0.0f : 0.0f;
         return p;
     }
     // Below 2^63: the signed conversion is exact too, and cheaper than the unsigned one.
-    const double wide = static_cast<double>(static_cast<std::int64_t>(mantissa)) / powers_of_ten[fraction_digits];
+    const double wide =
+        static_cast<double>(static_cast<std::int64_t>(mantissa)) / powers_of_ten[number.fraction_digits];
     std::uint64_t bits;
     std::memcpy(&bits, &wide, sizeof bits);
     if ((bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28)) return nullptr;
     const float narrow = static_cast<float>(wide);
-    *value = negative ? -narrow : narrow;
+    *value = number.negative ? -narrow : narrow;
     return p;
 }
 
@@ -121,17 +109,6 @@ const char* read_coordinate_in(const char* begin, const char* p, const char* end
                                        number.explicit_exponent);
     }
     return after;
-}
-
-int read_coordinates_in(const char* begin, const char* p, const char* end, float* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        p = skip_white_space(p, end);
-        const char* after = read_word_decimal(begin, p, end, &values[i]);
-        if (after == nullptr) after = read_coordinate_in(begin, p, end, &values[i]);
-        if (after == nullptr) return i;
-        p = after;
-    }
-    return count;
 }
 
 const char* read_index_in(const char* begin, const char* p, const char* end, std::int64_t* value) {

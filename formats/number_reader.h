@@ -20,9 +20,4 @@ const char* read_index(const char* p, const char* end, std::int64_t* value);
 const char* read_coordinate_in(const char* begin, const char* p, const char* end, float* value);
 const char* read_index_in(const char* begin, const char* p, const char* end, std::int64_t* value);
 
-// Reads up to count coordinates in turn from p, each after any white space,
-// into values[0], values[1], ...; the first that can't be read stops the
-// reading. Returns how many it read. Looks only at bytes of [begin, end).
-int read_coordinates_in(const char* begin, const char* p, const char* end, float* values, int count);
-
 }  // namespace objmap

@@ -44,12 +44,15 @@ void write_count_line(mesh_output* output, std::int64_t count) {
 void write_vertex_record(mesh_output* output, const held_vertex& vertex) {
     char* out = reserve_record(output);
     if (out == nullptr) return;
-    out = format_coordinate(vertex.coordinate[0], out);
-    *out++ = ' ';
-    out = format_coordinate(vertex.coordinate[1], out);
-    *out++ = ' ';
-    out = format_coordinate(vertex.coordinate[2], out);
-    finish_record(output, out);
+    // Each text is copied whole, a fixed size the compiler copies without a
+    // loop; longest_record leaves room for the bytes past the last one.
+    static_assert(3 * (coordinate_text_capacity + 1) + 2 <= longest_record, "room for three whole texts");
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(out, vertex.text[i], coordinate_text_capacity);
+        out += vertex.length[i];
+        *out++ = ' ';
+    }
+    finish_record(output, out - 1);
 }
 
 void write_face_record(mesh_output* output, terrain_code code, const held_face& face) {

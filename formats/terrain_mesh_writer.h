@@ -32,7 +32,7 @@ void open_mesh_output(mesh_output* output, byte_sink sink, char* buffer, std::si
 // "%d\r\n": a count line.
 void write_count_line(mesh_output* output, std::int64_t count);
 
-// "%.2f %.2f %.2f\r\n" of x, y and z, by format_coordinate.
+// "%.2f %.2f %.2f\r\n" of x, y and z: the held texts, by format_coordinate.
 void write_vertex_record(mesh_output* output, const held_vertex& vertex);
 
 // "  %d 0  3  %d  %d  %d\r\n": the terrain code, then the three 0-based indices.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,32 +60,41 @@ TEST(ClassifyLine, TellsTheKindFromTheFirstCharactersAndUsemtl) {
     }
 }
 
-TEST(ParseVertexLine, StoresTheCoordinatesItSupplies) {
-    constexpr float infinity = std::numeric_limits<float>::infinity();
+// The texts a held vertex holds, after "v 7 8 9" and then the line.
+std::vector<std::string> held_texts_after(const objmap::mesh_line& line) {
+    const std::string first = "v 7 8 9";
+    objmap::held_vertex vertex;
+    objmap::parse_vertex_line(line_of(first), &vertex);
+    objmap::parse_vertex_line(line, &vertex);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) texts.emplace_back(vertex.text[i], vertex.length[i]);
+    return texts;
+}
+
+TEST(ParseVertexLine, HoldsTheTextsOfTheCoordinatesItSupplies) {
     const struct {
         std::string text;
-        objmap::held_vertex before;
-        objmap::held_vertex after;
+        std::vector<std::string> held;
     } cases[] = {
-        {"v 1.5 -2 3e2", {{7, 8, 9}}, {{1.5f, -2, 300}}},
-        {"v1 2 3", {{7, 8, 9}}, {{1, 2, 3}}},
-        {"v 1 2", {{7, 8, 9}}, {{1, 2, 9}}},
-        {"v", {{7, 8, 9}}, {{7, 8, 9}}},
-        {"v 1 x 3", {{7, 8, 9}}, {{1, 8, 9}}},
-        {"v 1,2,3", {{7, 8, 9}}, {{1, 8, 9}}},
-        {"v 1 2 3 4 5", {{7, 8, 9}}, {{1, 2, 3}}},
-        {"v\t1\v2\f3\r", {{7, 8, 9}}, {{1, 2, 3}}},
-        {"v 1e39 -1e39 1e-60", {{7, 8, 9}}, {{infinity, -infinity, 0}}},
-        {"v 1e 2 3", {{7, 8, 9}}, {{1, 2, 3}}},
-        {"v 0x1p3 5", {{7, 8, 9}}, {{0, 8, 9}}},
-        {"v inf 1 2", {{7, 8, 9}}, {{7, 8, 9}}},
-        {std::string("v 1\0 2 3", 8), {{7, 8, 9}}, {{1, 8, 9}}},
+        {"v 1.5 -2 3e2", {"1.50", "-2.00", "300.00"}},
+        {"v1 2 3", {"1.00", "2.00", "3.00"}},
+        {"v 1 2", {"1.00", "2.00", "9.00"}},
+        {"v", {"7.00", "8.00", "9.00"}},
+        {"v 1 x 3", {"1.00", "8.00", "9.00"}},
+        {"v 1,2,3", {"1.00", "8.00", "9.00"}},
+        {"v 1 2 3 4 5", {"1.00", "2.00", "3.00"}},
+        {"v\t1\v2\f3\r", {"1.00", "2.00", "3.00"}},
+        {"v 1e39 -1e39 1e-60", {"1.#J", "-1.#J", "0.00"}},
+        {"v 1e 2 3", {"1.00", "2.00", "3.00"}},
+        {"v 0x1p3 5", {"0.00", "8.00", "9.00"}},
+        {"v inf 1 2", {"7.00", "8.00", "9.00"}},
+        {"v -0 -0.001 0012.345", {"-0.00", "-0.00", "12.35"}},
+        {"v 1234.567890 -99.995 65535.994999", {"1234.57", "-100.00", "65536.00"}},
+        {std::string("v 1\0 2 3", 8), {"1.00", "8.00", "9.00"}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text);
-        objmap::held_vertex vertex = entry.before;
-        objmap::parse_vertex_line(line_of(entry.text), &vertex);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(vertex.coordinate[i], entry.after.coordinate[i]) << i;
+        EXPECT_EQ(held_texts_after(line_of(entry.text)), entry.held);
     }
 }
 
@@ -94,11 +102,12 @@ TEST(ParseVertexLine, ReadsNothingPastTheReadableEnd) {
     const std::string text = "v 1 2 345";
     objmap::mesh_line line = line_of(text);
     line.number_end = 6;  // a cut split "345"
-    objmap::held_vertex vertex{{7, 8, 9}};
-    objmap::parse_vertex_line(line, &vertex);
-    EXPECT_EQ(vertex.coordinate[0], 1);
-    EXPECT_EQ(vertex.coordinate[1], 2);
-    EXPECT_EQ(vertex.coordinate[2], 9);
+    EXPECT_EQ(held_texts_after(line), (std::vector<std::string>{"1.00", "2.00", "9.00"}));
+}
+
+TEST(ParseVertexLine, StartsFromZeros) {
+    objmap::held_vertex vertex;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(vertex.text[i], vertex.length[i]), "0.00");
 }
 
 std::vector<std::int64_t> corners_of(const std::string& text, std::int64_t vertex_count) {
