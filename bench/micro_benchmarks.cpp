@@ -108,8 +108,8 @@ void read_line_coordinates(const objmap::mesh_line& line, Use use) {
     }
 }
 
-// Parsed vertices kept for the record writing: few enough to stay in the cache.
-constexpr std::size_t held_vertex_count = 4096;
+// Parsed vertices and faces kept for the record writing: few enough to stay in the cache.
+constexpr std::size_t held_record_count = 4096;
 
 // The vertex and face lines of a mesh, as the reader cuts them, copied out
 // one after another so they stay valid.
@@ -118,7 +118,8 @@ struct mesh_lines {
     std::vector<objmap::mesh_line> vertex;
     std::vector<objmap::mesh_line> face;
     std::vector<float> coordinates;  // in file order
-    std::vector<objmap::held_vertex> vertices;  // the first held_vertex_count vertex lines, parsed
+    std::vector<objmap::held_vertex> vertices;  // the first held_record_count vertex lines, parsed
+    std::vector<objmap::held_face> faces;        // the first held_record_count face lines, parsed
     std::size_t corners = 0;
 };
 
@@ -143,15 +144,20 @@ void fill_lines(int variant, mesh_lines* lines) {
         if (k.kind == objmap::line_kind::vertex) {
             lines->vertex.push_back(k.line);
             read_line_coordinates(k.line, [&](float value) { lines->coordinates.push_back(value); });
-            if (lines->vertices.size() < held_vertex_count) {
+            if (lines->vertices.size() < held_record_count) {
                 lines->vertices.emplace_back();
                 objmap::parse_vertex_line(k.line, &lines->vertices.back());
             }
         } else {
             lines->face.push_back(k.line);
             objmap::face_corners corners = objmap::start_face_corners(k.line, 0);
-            std::int64_t index;
+            objmap::index_text index;
             while (objmap::read_face_corner(&corners, &index)) ++lines->corners;
+            if (lines->faces.size() < held_record_count) {
+                lines->faces.emplace_back();
+                corners = objmap::start_face_corners(k.line, 0);
+                objmap::read_face_corners(&corners, lines->faces.back().index, 3);
+            }
         }
     }
 }
@@ -251,7 +257,7 @@ void face_corner_reading(benchmark::State& state) {
     for (auto _ : state) {
         for (const objmap::mesh_line& line : lines.face) {
             objmap::face_corners corners = objmap::start_face_corners(line, 0);
-            std::int64_t index;
+            objmap::index_text index;
             while (objmap::read_face_corner(&corners, &index)) benchmark::DoNotOptimize(index);
         }
     }
@@ -279,20 +285,18 @@ void vertex_record_writing(benchmark::State& state) {
 }
 BENCHMARK(vertex_record_writing)->Unit(benchmark::kMillisecond);
 
-// Record writing: face records with indices like those of the mesh.
+// Record writing: as many face records as the mesh has face lines, of its
+// first face lines in turn, with the codes of the material bands.
 void face_record_writing(benchmark::State& state) {
-    const std::size_t records = lines_of(0).face.size();
+    const mesh_lines& lines = lines_of(0);
+    const std::size_t records = lines.face.size();
     std::vector<char> buffer(buffer_size);
     for (auto _ : state) {
         objmap::mesh_output output;
         objmap::open_mesh_output(&output, discarding_sink(), buffer.data(), buffer.size());
-        objmap::held_face face;
         for (std::size_t i = 0; i < records; ++i) {
-            const std::int64_t base = static_cast<std::int64_t>(i / 2);
-            face.index[0] = base;
-            face.index[1] = base + 1;
-            face.index[2] = base + 780;
-            objmap::write_face_record(&output, static_cast<objmap::terrain_code>(i >> 16) & 15, face);
+            objmap::write_face_record(&output, static_cast<objmap::terrain_code>(i >> 16) & 15,
+                                      lines.faces[i % lines.faces.size()]);
         }
         objmap::flush_mesh_output(&output);
     }

@@ -19,7 +19,7 @@ std::int64_t translate_face_line(const mesh_line& line, std::int64_t vertex_coun
     write_face_record(output, code, *face);
     if (supplied < 3) return 1;
     std::int64_t records = 1;
-    std::int64_t corner;
+    index_text corner;
     while (read_face_corners(&corners, &corner, 1) == 1) {
         face->index[1] = face->index[2];
         face->index[2] = corner;

@@ -1,6 +1,7 @@
 #include "formats/mesh_line_parser.h"
 
 #include "formats/coordinate_text.h"
+#include "formats/number_format.h"
 #include "formats/number_reader.h"
 #include "formats/text_scan.h"
 
@@ -28,12 +29,36 @@ const char* skip_corner_tail(const char* p, const char* end) {
     return p;
 }
 
+// The 0-based index of a corner's literal.
+std::int64_t index_of_literal(std::int64_t literal, std::int64_t vertex_count) {
+    if (literal > 0) return literal - 1;
+    if (literal == 0) return -1;
+    return vertex_count + literal;
+}
+
+void write_index_text(std::int64_t index, index_text* out) {
+    out->length = static_cast<std::uint8_t>(format_integer(index, out->text) - out->text);
+}
+
+// The text of the index of a literal of run digits (1 to 7), the first in the
+// lowest byte of word. Without a leading zero and when the last digit isn't 0,
+// that is the literal's own text with its last digit one less.
+void write_index_of_digits(std::uint64_t word, int run, index_text* out) {
+    const int last_shift = 8 * (run - 1);
+    if ((word & 0xff) != '0' && ((word >> last_shift) & 0xff) != '0') {
+        store_eight_bytes(word - (std::uint64_t{1} << last_shift), out->text);
+        out->length = static_cast<std::uint8_t>(run);
+    } else {
+        write_index_text(index_of_literal(value_of_leading_digits(word, run), 0), out);
+    }
+}
+
 // Reads a corner at p: white space, its index literal, then, right after a '/',
 // its texture/normal tail. Returns the position past it, or nullptr when it has
-// no number. The literal's value is stored only when want_value is set (the
+// no number. The text of its index is written only when index is given (the
 // counting pass needs none). Looks only at the line's bytes, [begin, end).
-inline const char* read_corner(const char* begin, const char* p, const char* end, bool want_value,
-                               std::int64_t* literal) {
+inline const char* read_corner(const char* begin, const char* p, const char* end, std::int64_t vertex_count,
+                               index_text* index) {
     p = skip_white_space(p, end);
     if (p == end) return nullptr;  // the end of the line, where every face line's reading stops
     // The usual literal: up to seven digits and no sign, all in one word
@@ -41,11 +66,13 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
     const std::uint64_t word = load_word_before(begin, p, end);
     const int run = leading_digits_in_word(word);
     if (run != 0 && run != 8) {
-        if (want_value) *literal = value_of_leading_digits(word, run);
+        if (index != nullptr) write_index_of_digits(word, run, index);
         p += run;
     } else {
-        p = read_index_in(begin, p, end, literal);
+        std::int64_t literal;
+        p = read_index_in(begin, p, end, &literal);
         if (p == nullptr) return nullptr;
+        if (index != nullptr) write_index_text(index_of_literal(literal, vertex_count), index);
     }
     if (p < end && *p == '/') p = skip_corner_tail(p, end);
     return p;
@@ -73,21 +100,13 @@ face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count
     return corners;
 }
 
-bool read_face_corner(face_corners* corners, std::int64_t* index) {
-    std::int64_t literal = 0;
-    const char* p = read_corner(corners->begin, corners->next, corners->end, true, &literal);
-    if (p == nullptr) {
-        corners->next = corners->end;
-        return false;
-    }
-    corners->next = p;
-    if (literal > 0) *index = literal - 1;
-    else if (literal == 0) *index = -1;
-    else *index = corners->vertex_count + literal;
-    return true;
+bool read_face_corner(face_corners* corners, index_text* index) {
+    const char* p = read_corner(corners->begin, corners->next, corners->end, corners->vertex_count, index);
+    corners->next = p != nullptr ? p : corners->end;
+    return p != nullptr;
 }
 
-int read_face_corners(face_corners* corners, std::int64_t* index, int wanted) {
+int read_face_corners(face_corners* corners, index_text* index, int wanted) {
     int read = 0;
     while (read < wanted && read_face_corner(corners, &index[read])) ++read;
     return read;
@@ -98,8 +117,7 @@ std::int64_t count_face_records(const mesh_line& line) {
     const char* end = line.text + line.number_end;
     const char* p = line.text + (line.number_end > 0 ? 1 : 0);
     std::int64_t corner_count = 0;
-    std::int64_t ignored;
-    while ((p = read_corner(begin, p, end, false, &ignored)) != nullptr) ++corner_count;
+    while ((p = read_corner(begin, p, end, 0, nullptr)) != nullptr) ++corner_count;
     return corner_count >= 3 ? corner_count - 2 : 1;
 }
 

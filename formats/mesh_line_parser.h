@@ -23,15 +23,16 @@ struct face_corners {
 // Starts reading the corners after the line's first character.
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count);
 
-// Reads the next corner's vertex index as a 0-based index: i gives i-1, 0 gives
-// -1, and a negative i gives vertex_count+i. A corner is white space, then a
-// whole number, then, right after a '/', a texture/normal tail up to the next
-// white space. False, for this and every later call, once a corner has no number.
-bool read_face_corner(face_corners* corners, std::int64_t* index);
+// Reads the next corner's vertex index as the text of a 0-based index: i gives
+// i-1, 0 gives -1, and a negative i gives vertex_count+i. A corner is white
+// space, then a whole number, then, right after a '/', a texture/normal tail up
+// to the next white space. False, for this and every later call, once a corner
+// has no number.
+bool read_face_corner(face_corners* corners, index_text* index);
 
 // Reads up to `wanted` corners in turn into index[0], index[1], ... as
 // read_face_corner does; returns how many it read.
-int read_face_corners(face_corners* corners, std::int64_t* index, int wanted);
+int read_face_corners(face_corners* corners, index_text* index, int wanted);
 
 // The face records a face line makes: one for up to three corners, n-2 for a
 // polygon of n corners (written as a fan).

@@ -14,10 +14,16 @@ struct held_vertex {
     std::uint8_t length[3] = {4, 4, 4};
 };
 
+// A 0-based vertex index held as the text its face record writes (format_integer's).
+struct index_text {
+    char text[integer_text_capacity] = {'-', '1'};
+    std::uint8_t length = 2;
+};
+
 // The last 0-based indices read; a face line overwrites those it supplies.
 // -1 until supplied.
 struct held_face {
-    std::int64_t index[3] = {-1, -1, -1};
+    index_text index[3];
 };
 
 // The code written as the first field of a face record.

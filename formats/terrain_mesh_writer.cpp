@@ -74,9 +74,12 @@ void write_face_record(mesh_output* output, terrain_code code, const held_face& 
         out = format_integer(code, out);
         out = write_text(" 0  3", 5, out);
     }
-    for (std::int64_t index : face.index) {
+    // As the vertex record's texts: each copied whole, then passed by its length.
+    static_assert(2 + integer_text_capacity + 5 + 3 * (2 + integer_text_capacity) + 2 <= longest_record, "room for three whole texts");
+    for (const index_text& index : face.index) {
         out = write_text("  ", 2, out);
-        out = format_integer(index, out);
+        std::memcpy(out, index.text, integer_text_capacity);
+        out += index.length;
     }
     finish_record(output, out);
 }

@@ -233,7 +233,7 @@ TEST(IndexReadingSweep, IndicesInsideALineAgreeWithDigitByDigitReading) {
 
 // Face lines of random corners (plain, with texture/normal tails holding every
 // kind of byte, signed, long, broken) read corner by corner the plain way: the
-// corners read_face_corner gives and the records count_face_records counts agree
+// index texts read_face_corner gives and the records count_face_records counts agree
 // with it, wherever the line is cut.
 TEST(FaceCornerSweep, CornersAndCountsAgreeWithCornerByCornerReading) {
     const char* const tail_bytes[] = {"/", "7", "/", "x", "\x01", "\x1f", "!", "\x7f", "\xff", "#"};
@@ -277,10 +277,12 @@ TEST(FaceCornerSweep, CornersAndCountsAgreeWithCornerByCornerReading) {
         }
 
         objmap::face_corners reading = objmap::start_face_corners(mesh_line, vertex_count);
-        std::vector<std::int64_t> got;
-        std::int64_t index = 0;
-        while (objmap::read_face_corner(&reading, &index)) got.push_back(index);
-        ASSERT_EQ(got, expected) << kept;
+        std::vector<std::string> got;
+        objmap::index_text index;
+        while (objmap::read_face_corner(&reading, &index)) got.emplace_back(index.text, index.length);
+        std::vector<std::string> expected_texts;
+        for (std::int64_t value : expected) expected_texts.push_back(std::to_string(value));
+        ASSERT_EQ(got, expected_texts) << kept;
         const std::int64_t records = expected.size() >= 3 ? static_cast<std::int64_t>(expected.size()) - 2 : 1;
         ASSERT_EQ(objmap::count_face_records(mesh_line), records) << kept;
     }

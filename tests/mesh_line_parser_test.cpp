@@ -110,11 +110,12 @@ TEST(ParseVertexLine, StartsFromZeros) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(vertex.text[i], vertex.length[i]), "0.00");
 }
 
-std::vector<std::int64_t> corners_of(const std::string& text, std::int64_t vertex_count) {
+// The index texts of a face line's corners, as the numbers they write.
+std::vector<std::string> corners_of(const std::string& text, std::int64_t vertex_count) {
     objmap::face_corners corners = objmap::start_face_corners(line_of(text), vertex_count);
-    std::vector<std::int64_t> indices;
-    std::int64_t index;
-    while (objmap::read_face_corner(&corners, &index)) indices.push_back(index);
+    std::vector<std::string> indices;
+    objmap::index_text index;
+    while (objmap::read_face_corner(&corners, &index)) indices.emplace_back(index.text, index.length);
     EXPECT_FALSE(objmap::read_face_corner(&corners, &index)) << "reading goes on after a stop";
     return indices;
 }
@@ -138,6 +139,7 @@ TEST(ReadFaceCorner, ReadsEachCornersVertexIndex) {
         {"f", {}, 1},
         {"f /1 2 3", {}, 1},
         {"f 0 0 0", {-1, -1, -1}, 1},
+        {"f 10 01 0100 1000000 9999999", {9, 0, 99, 999999, 9999998}, 3},
         // Relative indices count back from the vertex lines read so far (10 here).
         {"f -1 -2 -3", {9, 8, 7}, 1},
         {"f -10 -11", {0, -1}, 1},
@@ -149,7 +151,9 @@ TEST(ReadFaceCorner, ReadsEachCornersVertexIndex) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text);
-        EXPECT_EQ(corners_of(entry.text, 10), entry.indices);
+        std::vector<std::string> texts;
+        for (std::int64_t index : entry.indices) texts.push_back(std::to_string(index));
+        EXPECT_EQ(corners_of(entry.text, 10), texts);
         EXPECT_EQ(objmap::count_face_records(line_of(entry.text)), entry.records);
     }
 }
