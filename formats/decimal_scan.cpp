@@ -69,25 +69,4 @@ const char* scan_decimal(const char* p, const char* end, decimal_number* number)
     return p;
 }
 
-const char* scan_word_decimal(const char* begin, const char* p, const char* end, word_decimal* number) {
-    number->negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    number->integer_word = load_word_before(begin, p, end);
-    number->integer_digits = leading_digits_in_word(number->integer_word);
-    if (number->integer_digits == 8) return nullptr;
-    p += number->integer_digits;
-    number->fraction_word = 0;
-    number->fraction_digits = 0;
-    if (p < end && *p == '.') {
-        ++p;
-        number->fraction_word = load_word_before(begin, p, end);
-        number->fraction_digits = leading_digits_in_word(number->fraction_word);
-        if (number->fraction_digits == 8) return nullptr;
-        p += number->fraction_digits;
-    }
-    if (number->integer_digits + number->fraction_digits == 0) return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
-    return p;
-}
-
 }  // namespace objmap

@@ -3,6 +3,8 @@
 // gathered into a plain record, with no conversion yet.
 #include <cstdint>
 
+#include "formats/text_scan.h"
+
 namespace objmap {
 
 struct decimal_number {
@@ -45,7 +47,27 @@ struct word_decimal {
 // Reads a number of that shape at p inside the text [begin, end), eight bytes
 // at a time (it may look at any byte of the text, never outside). Returns the
 // position past it, or nullptr for any other shape (more digits, an exponent,
-// no digit), which the full reader then takes from the start.
-const char* scan_word_decimal(const char* begin, const char* p, const char* end, word_decimal* number);
+// no digit), which the full reader then takes from the start. Inline: every
+// coordinate passes here, from two files.
+inline const char* scan_word_decimal(const char* begin, const char* p, const char* end, word_decimal* number) {
+    number->negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    number->integer_word = load_word_before(begin, p, end);
+    number->integer_digits = leading_digits_in_word(number->integer_word);
+    if (number->integer_digits == 8) return nullptr;
+    p += number->integer_digits;
+    number->fraction_word = 0;
+    number->fraction_digits = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        number->fraction_word = load_word_before(begin, p, end);
+        number->fraction_digits = leading_digits_in_word(number->fraction_word);
+        if (number->fraction_digits == 8) return nullptr;
+        p += number->fraction_digits;
+    }
+    if (number->integer_digits + number->fraction_digits == 0) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+    return p;
+}
 
 }  // namespace objmap

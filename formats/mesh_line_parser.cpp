@@ -43,7 +43,7 @@ void write_index_text(std::int64_t index, index_text* out) {
 // The text of the index of a literal of run digits (1 to 7), the first in the
 // lowest byte of word. Without a leading zero and when the last digit isn't 0,
 // that is the literal's own text with its last digit one less.
-void write_index_of_digits(std::uint64_t word, int run, index_text* out) {
+inline void write_index_of_digits(std::uint64_t word, int run, index_text* out) {
     const int last_shift = 8 * (run - 1);
     if ((word & 0xff) != '0' && ((word >> last_shift) & 0xff) != '0') {
         store_eight_bytes(word - (std::uint64_t{1} << last_shift), out->text);
