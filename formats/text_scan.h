@@ -110,6 +110,8 @@ inline int read_digits(const char* begin, const char* p, const char* end, int ma
 
 // Returns the first position at or after p that is not white space; never reads past end.
 inline const char* skip_white_space(const char* p, const char* end) {
+    // The usual gap between numbers: one space, then a byte above it.
+    if (end - p >= 2 && p[0] == ' ' && static_cast<unsigned char>(p[1]) > ' ') return p + 1;
     while (p < end && is_white_space(*p)) ++p;
     return p;
 }
