@@ -1,6 +1,7 @@
 // Holds the coordinate formatter and reader against the slow references:
 // the first four bytes as a float bit pattern for the formatter, and the
-// input as a decimal string, as it stands and made grammatical, for the reader.
+// input as a decimal string, as it stands and made grammatical, for the reader
+// and for the reading straight into a record's text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/coordinate_text.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/number_format.h"
 #include "formats/number_reader.h"
@@ -43,11 +45,24 @@ void check_reader(const std::string& text) {
     std::uint32_t slow_bits;
     std::memcpy(&fast_bits, &fast, sizeof fast);
     std::memcpy(&slow_bits, &slow, sizeof slow);
-    if (fast_end == slow_end && (slow_end == nullptr || fast_bits == slow_bits)) return;
     const auto offset = [begin](const char* p) { return p == nullptr ? -1L : static_cast<long>(p - begin); };
-    std::fprintf(stderr, "read_coordinate(\"%s\") read %ld characters as 0x%08x; the slow reader %ld as 0x%08x\n",
-                 text.c_str(), offset(fast_end), static_cast<unsigned>(fast_bits), offset(slow_end),
-                 static_cast<unsigned>(slow_bits));
+    if (fast_end != slow_end || (slow_end != nullptr && fast_bits != slow_bits)) {
+        std::fprintf(stderr, "read_coordinate(\"%s\") read %ld characters as 0x%08x; the slow reader %ld as 0x%08x\n",
+                     text.c_str(), offset(fast_end), static_cast<unsigned>(fast_bits), offset(slow_end),
+                     static_cast<unsigned>(slow_bits));
+        std::abort();
+    }
+    // Read straight into the record text, it is the slow formatter's text of the slow value.
+    char record[objmap::coordinate_text_capacity];
+    char* record_end = record;
+    const char* text_end = objmap::read_coordinate_text(begin, begin, end, record, &record_end);
+    char slow_record[objmap_fuzz::slow_coordinate_text_capacity];
+    char* slow_record_end = slow_end != nullptr ? objmap_fuzz::format_coordinate_slow(slow, slow_record) : slow_record;
+    const std::string record_text(record, record_end);
+    const std::string slow_record_text(slow_record, slow_record_end);
+    if (text_end == slow_end && record_text == slow_record_text) return;
+    std::fprintf(stderr, "read_coordinate_text(\"%s\") read %ld characters as \"%s\"; the slow path %ld as \"%s\"\n",
+                 text.c_str(), offset(text_end), record_text.c_str(), offset(slow_end), slow_record_text.c_str());
     std::abort();
 }
 
