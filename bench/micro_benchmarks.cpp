@@ -12,6 +12,7 @@
 #include "formats/coordinate_text.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "tests/memory_streams.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/number_format.h"
 #include "formats/number_reader.h"
@@ -35,33 +36,6 @@ const std::string& mesh_of(int variant) { return variant == 0 ? plain_mesh() : u
 
 // The same buffer sizes as the tool itself.
 constexpr std::size_t buffer_size = std::size_t{1} << 20;
-
-struct memory_file {
-    const std::string* bytes;
-    std::size_t position;
-};
-
-std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int*) {
-    auto* file = static_cast<memory_file*>(context);
-    const std::size_t left = file->bytes->size() - file->position;
-    const std::size_t count = size < left ? size : left;
-    std::memcpy(into, file->bytes->data() + file->position, count);
-    file->position += count;
-    return static_cast<std::ptrdiff_t>(count);
-}
-
-bool rewind_memory(void* context, int*) {
-    static_cast<memory_file*>(context)->position = 0;
-    return true;
-}
-
-objmap::byte_source memory_source(memory_file* file) {
-    objmap::byte_source source;
-    source.context = file;
-    source.read = read_memory;
-    source.rewind = rewind_memory;
-    return source;
-}
 
 bool discard_bytes(void*, const char* data, std::size_t, int*) {
     benchmark::DoNotOptimize(data);
@@ -126,9 +100,10 @@ struct mesh_lines {
 void fill_lines(int variant, mesh_lines* lines) {
     const std::string& text = mesh_of(variant);
     std::vector<char> buffer(buffer_size);
-    memory_file file{&text, 0};
+    objmap_test::memory_file file;
+    file.shared = &text;
     objmap::mesh_input input;
-    objmap::open_mesh_input(&input, memory_source(&file), buffer.data(), buffer.size());
+    objmap::open_mesh_input(&input, objmap_test::memory_source(&file), buffer.data(), buffer.size());
     struct kept { objmap::line_kind kind; std::size_t offset; objmap::mesh_line line; };
     std::vector<kept> kept_lines;
     objmap::mesh_line line;
@@ -176,9 +151,10 @@ void line_splitting(benchmark::State& state) {
     std::vector<char> buffer(buffer_size);
     std::size_t line_count = 0;
     for (auto _ : state) {
-        memory_file file{&text, 0};
+        objmap_test::memory_file file;
+        file.shared = &text;
         objmap::mesh_input input;
-        objmap::open_mesh_input(&input, memory_source(&file), buffer.data(), buffer.size());
+        objmap::open_mesh_input(&input, objmap_test::memory_source(&file), buffer.data(), buffer.size());
         objmap::mesh_line line;
         line_count = 0;
         while (objmap::read_mesh_line(&input, &line)) {
@@ -312,9 +288,10 @@ void translating_pass(benchmark::State& state) {
     std::vector<char> output_buffer(buffer_size);
     const objmap::console out = discarding_console();
     for (auto _ : state) {
-        memory_file file{&text, 0};
+        objmap_test::memory_file file;
+        file.shared = &text;
         objmap::mesh_input input;
-        objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
+        objmap::open_mesh_input(&input, objmap_test::memory_source(&file), input_buffer.data(), input_buffer.size());
         objmap::mesh_output output;
         objmap::open_mesh_output(&output, discarding_sink(), output_buffer.data(), output_buffer.size());
         const objmap::mesh_counts seen = objmap::translate_mesh(&input, &output, 0, out);
@@ -332,9 +309,10 @@ void counting_pass(benchmark::State& state) {
     const std::string& text = mesh_of(static_cast<int>(state.range(0)));
     std::vector<char> input_buffer(buffer_size);
     for (auto _ : state) {
-        memory_file file{&text, 0};
+        objmap_test::memory_file file;
+        file.shared = &text;
         objmap::mesh_input input;
-        objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
+        objmap::open_mesh_input(&input, objmap_test::memory_source(&file), input_buffer.data(), input_buffer.size());
         const objmap::mesh_counts counts = objmap::count_mesh_lines(&input);
         benchmark::DoNotOptimize(counts);
     }

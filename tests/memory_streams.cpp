@@ -17,8 +17,9 @@ std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* err
         *error = EIO;
         return -1;
     }
-    std::size_t count = std::min({size, file->largest_read, file->bytes.size() - file->position});
-    std::memcpy(into, file->bytes.data() + file->position, count);
+    const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
+    std::size_t count = std::min({size, file->largest_read, content.size() - file->position});
+    std::memcpy(into, content.data() + file->position, count);
     file->position += count;
     return static_cast<std::ptrdiff_t>(count);
 }

@@ -11,6 +11,7 @@ namespace objmap_test {
 
 struct memory_file {
     std::string bytes;
+    const std::string* shared = nullptr;  // when set, read in place instead of bytes (no copy)
     std::size_t position = 0;
     std::size_t largest_read = static_cast<std::size_t>(-1);  // bytes a read may give at most
     int read_error_at = -1;      // a read starting at this position fails with EIO
