@@ -85,33 +85,18 @@ std::vector<conversion_case> conversion_cases() {
 TEST(ConvertMesh, ConvertsTheTableOfMeshes) {
     for (const conversion_case& entry : conversion_cases()) {
         SCOPED_TRACE(entry.name);
-        for (std::size_t largest_read : {static_cast<std::size_t>(-1), std::size_t{3}}) {
-            const objmap_test::conversion_outcome outcome = objmap_test::convert_in_memory(entry.map_obj, 0, largest_read);
+        for (std::size_t read_length : {std::size_t{0}, std::size_t{3}}) {
+            objmap_test::memory_file file;
+            file.bytes = entry.map_obj;
+            file.read_lengths = {read_length};
+            objmap_test::memory_sink sink;
+            const objmap_test::conversion_outcome outcome = objmap_test::convert_in_memory(&file, &sink);
             EXPECT_EQ(outcome.status, objmap::status_success);
             EXPECT_EQ(outcome.map_txt, crlf(entry.map_txt));
             EXPECT_EQ(outcome.output, entry.output);
             EXPECT_EQ(outcome.error, "");
         }
     }
-}
-
-struct failure_run {
-    int status;
-    std::string map_txt;
-    std::string output;
-    std::string error;
-};
-
-failure_run convert_with(objmap_test::memory_file* file, objmap_test::memory_sink* sink) {
-    std::vector<char> input_buffer(objmap::minimum_input_capacity);
-    objmap::mesh_input input;
-    objmap::open_mesh_input(&input, objmap_test::memory_source(file), input_buffer.data(), input_buffer.size());
-    std::vector<char> output_buffer(objmap::longest_record);
-    objmap::mesh_output output;
-    objmap::open_mesh_output(&output, objmap_test::memory_byte_sink(sink), output_buffer.data(), output_buffer.size());
-    objmap_test::memory_console console;
-    const int status = objmap::convert_mesh(&input, &output, objmap_test::memory_console_of(&console));
-    return {status, sink->bytes, console.output, console.error};
 }
 
 TEST(ConvertMesh, ReportsAMeshThatChangedBetweenThePasses) {
@@ -127,7 +112,7 @@ TEST(ConvertMesh, ReportsAMeshThatChangedBetweenThePasses) {
         file.bytes = before;
         file.after_rewind = after;
         objmap_test::memory_sink sink;
-        const failure_run run = convert_with(&file, &sink);
+        const objmap_test::conversion_outcome run = objmap_test::convert_in_memory(&file, &sink);
         EXPECT_EQ(run.status, objmap::status_input_failed);
         EXPECT_EQ(run.error, "map.obj: changed while it was being converted\n");
     }
@@ -138,10 +123,10 @@ TEST(ConvertMesh, AReadErrorIsAFailureOfMapObj) {
         SCOPED_TRACE(error_at);
         objmap_test::memory_file file;
         for (int i = 0; i < 1000; ++i) file.bytes += "v 1 2 3\n";
-        file.largest_read = 500;
+        file.read_lengths = {500};
         file.read_error_at = error_at;
         objmap_test::memory_sink sink;
-        const failure_run run = convert_with(&file, &sink);
+        const objmap_test::conversion_outcome run = objmap_test::convert_in_memory(&file, &sink);
         EXPECT_EQ(run.status, objmap::status_input_failed);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.error, "map.obj: Input/output error\n");
@@ -157,7 +142,7 @@ TEST(ConvertMesh, AFailedWriteStopsTheWritingAndIsAFailureOfMapTxt) {
         file.bytes = mesh;
         objmap_test::memory_sink sink;
         sink.room = room;
-        const failure_run run = convert_with(&file, &sink);
+        const objmap_test::conversion_outcome run = objmap_test::convert_in_memory(&file, &sink);
         EXPECT_EQ(run.status, objmap::status_output_failed);
         EXPECT_EQ(run.error, "map.txt: No space left on device\n");
         EXPECT_EQ(run.map_txt.size(), room);

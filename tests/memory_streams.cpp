@@ -18,7 +18,11 @@ std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* err
         return -1;
     }
     const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
-    std::size_t count = std::min({size, file->largest_read, content.size() - file->position});
+    std::size_t count = std::min(size, content.size() - file->position);
+    if (!file->read_lengths.empty()) {
+        const std::size_t limit = file->read_lengths[file->reads++ % file->read_lengths.size()];
+        if (limit != 0) count = std::min(count, limit);
+    }
     std::memcpy(into, content.data() + file->position, count);
     file->position += count;
     return static_cast<std::ptrdiff_t>(count);
@@ -28,6 +32,7 @@ bool rewind_memory(void* context, int*) {
     auto* file = static_cast<memory_file*>(context);
     if (file->rewinds++ == 0 && !file->after_rewind.empty()) file->bytes = file->after_rewind;
     file->position = 0;
+    file->reads = 0;
     return true;
 }
 
@@ -76,22 +81,18 @@ objmap::console memory_console_of(memory_console* console) {
     return result;
 }
 
-conversion_outcome convert_in_memory(const std::string& map_obj, std::size_t input_capacity,
-                                     std::size_t largest_read) {
-    memory_file file;
-    file.bytes = map_obj;
-    file.largest_read = largest_read;
-    std::vector<char> input_buffer(input_capacity != 0 ? input_capacity : objmap::minimum_input_capacity);
+conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink, std::size_t input_capacity,
+                                     std::size_t output_capacity) {
+    std::vector<char> input_buffer(input_capacity);
     objmap::mesh_input input;
-    objmap::open_mesh_input(&input, memory_source(&file), input_buffer.data(), input_buffer.size());
-    memory_sink sink;
-    std::vector<char> output_buffer(objmap::longest_record);
+    objmap::open_mesh_input(&input, memory_source(file), input_buffer.data(), input_buffer.size());
+    std::vector<char> output_buffer(output_capacity);
     objmap::mesh_output output;
-    objmap::open_mesh_output(&output, memory_byte_sink(&sink), output_buffer.data(), output_buffer.size());
+    objmap::open_mesh_output(&output, memory_byte_sink(sink), output_buffer.data(), output_buffer.size());
     memory_console console;
     conversion_outcome outcome;
     outcome.status = objmap::convert_mesh(&input, &output, memory_console_of(&console));
-    outcome.map_txt = sink.bytes;
+    outcome.map_txt = sink->bytes;
     outcome.output = console.output;
     outcome.error = console.error;
     return outcome;

@@ -2,6 +2,7 @@
 // In-memory stand-ins for map.obj, map.txt and the console, for tests.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "converter/console.h"
 #include "formats/mesh_line_reader.h"
@@ -12,10 +13,14 @@ namespace objmap_test {
 struct memory_file {
     std::string bytes;
     const std::string* shared = nullptr;  // when set, read in place instead of bytes (no copy)
-    std::size_t position = 0;
-    std::size_t largest_read = static_cast<std::size_t>(-1);  // bytes a read may give at most
+    // Reads give at most these many bytes, in turn (0: as many as asked), so
+    // lines, CR LF pairs and the byte order mark are split; each pass starts
+    // the cycle again. Empty: every read gives as many as asked.
+    std::vector<std::size_t> read_lengths;
     int read_error_at = -1;      // a read starting at this position fails with EIO
     std::string after_rewind;    // when set, the content seen after the first rewind
+    std::size_t position = 0;
+    std::size_t reads = 0;
     int rewinds = 0;
 };
 
@@ -35,15 +40,18 @@ struct memory_console {
 
 objmap::console memory_console_of(memory_console* console);
 
-// The whole conversion of map_obj in memory, with a small input buffer so
-// lines cross buffer refills.
 struct conversion_outcome {
     int status = 0;
     std::string map_txt;
     std::string output;
     std::string error;
 };
-conversion_outcome convert_in_memory(const std::string& map_obj, std::size_t input_capacity = 0,
-                                     std::size_t largest_read = static_cast<std::size_t>(-1));
+
+// The whole conversion of file into sink through buffers of exactly these
+// sizes, each its own heap block so a sanitizer sees any overrun. The
+// defaults are the smallest buffers: lines cross refills, records flush often.
+conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink,
+                                     std::size_t input_capacity = objmap::minimum_input_capacity,
+                                     std::size_t output_capacity = objmap::longest_record);
 
 }  // namespace objmap_test

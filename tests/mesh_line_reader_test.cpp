@@ -29,11 +29,11 @@ read_line whole(const std::string& text, bool has_line_feed = true) {
 }
 
 // Reads every line of bytes twice, with a rewind between, through a buffer of
-// the given size fed in reads of at most largest_read bytes.
-std::vector<read_line> read_all_lines(const std::string& bytes, std::size_t capacity, std::size_t largest_read) {
+// the given size fed in reads of at most read_length bytes (0: as many as asked).
+std::vector<read_line> read_all_lines(const std::string& bytes, std::size_t capacity, std::size_t read_length) {
     objmap_test::memory_file file;
     file.bytes = bytes;
-    file.largest_read = largest_read;
+    file.read_lengths = {read_length};
     std::vector<char> buffer(capacity);
     objmap::mesh_input input;
     objmap::open_mesh_input(&input, objmap_test::memory_source(&file), buffer.data(), buffer.size());
@@ -102,7 +102,7 @@ std::vector<line_case> line_cases() {
 TEST(ReadMeshLine, ReadsTheTableOfInputs) {
     for (const line_case& entry : line_cases()) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(read_all_lines(entry.bytes, 1 << 16, static_cast<std::size_t>(-1)), entry.lines);
+        EXPECT_EQ(read_all_lines(entry.bytes, 1 << 16, 0), entry.lines);
         // The smallest buffer fed a byte at a time: every line crosses refills.
         EXPECT_EQ(read_all_lines(entry.bytes, objmap::minimum_input_capacity, 1), entry.lines);
         EXPECT_EQ(read_all_lines(entry.bytes, objmap::minimum_input_capacity, 1000), entry.lines);
@@ -123,7 +123,7 @@ TEST(ReadMeshLine, ManyLinesAcrossRefillsComeOutWhole) {
 TEST(ReadMeshLine, AReadErrorEndsTheLinesAndIsKept) {
     objmap_test::memory_file file;
     file.bytes = "v 1\nv 2\nv 3\n";
-    file.largest_read = 4;
+    file.read_lengths = {4};
     file.read_error_at = 8;
     std::vector<char> buffer(objmap::minimum_input_capacity);
     objmap::mesh_input input;

@@ -6,13 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "converter/console.h"
 #include "converter/conversion.h"
-#include "formats/mesh_line_reader.h"
-#include "formats/terrain_mesh_writer.h"
+#include "tests/memory_streams.h"
 
 namespace {
 
@@ -23,97 +21,6 @@ void fail(const char* what, const std::string& detail) {
 
 void check(bool holds, const char* what, const std::string& detail = std::string()) {
     if (!holds) fail(what, detail);
-}
-
-// ---- Memory streams --------------------------------------------------------
-
-struct memory_source {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
-    // Read lengths cycle through these (0: as much as asked), so the reader
-    // also meets short reads that split lines, CR LF pairs and a BOM.
-    const std::size_t* read_lengths = nullptr;
-    std::size_t read_length_count = 0;
-    std::size_t reads = 0;
-};
-
-std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int*) {
-    memory_source* source = static_cast<memory_source*>(context);
-    std::size_t length = source->size - source->position;
-    if (length > size) length = size;
-    if (source->read_length_count != 0) {
-        const std::size_t limit = source->read_lengths[source->reads++ % source->read_length_count];
-        if (limit != 0 && length > limit) length = limit;
-    }
-    std::memcpy(into, source->data + source->position, length);
-    source->position += length;
-    return static_cast<std::ptrdiff_t>(length);
-}
-
-bool rewind_memory(void* context, int*) {
-    memory_source* source = static_cast<memory_source*>(context);
-    source->position = 0;
-    source->reads = 0;
-    return true;
-}
-
-bool write_memory(void* context, const char* data, std::size_t size, int*) {
-    static_cast<std::string*>(context)->append(data, size);
-    return true;
-}
-
-struct console_text {
-    std::string output;
-    std::string error;
-};
-
-void write_console_output(void* context, const char* text, std::size_t length) {
-    static_cast<console_text*>(context)->output.append(text, length);
-}
-
-void write_console_error(void* context, const char* text, std::size_t length) {
-    static_cast<console_text*>(context)->error.append(text, length);
-}
-
-struct conversion_result {
-    int status = 0;
-    std::string map_text;
-    console_text console;
-};
-
-conversion_result convert_in_memory(const char* data, std::size_t size, std::size_t input_capacity,
-                                    std::size_t output_capacity, const std::size_t* read_lengths,
-                                    std::size_t read_length_count) {
-    memory_source source;
-    source.data = data;
-    source.size = size;
-    source.read_lengths = read_lengths;
-    source.read_length_count = read_length_count;
-    conversion_result result;
-    // Buffers of exactly their stated size, so any overrun is an ASan report.
-    const std::unique_ptr<char[]> input_buffer(new char[input_capacity]);
-    const std::unique_ptr<char[]> output_buffer(new char[output_capacity]);
-
-    objmap::byte_source bytes_in;
-    bytes_in.context = &source;
-    bytes_in.read = read_memory;
-    bytes_in.rewind = rewind_memory;
-    objmap::mesh_input input;
-    objmap::open_mesh_input(&input, bytes_in, input_buffer.get(), input_capacity);
-
-    objmap::byte_sink bytes_out;
-    bytes_out.context = &result.map_text;
-    bytes_out.write = write_memory;
-    objmap::mesh_output output;
-    objmap::open_mesh_output(&output, bytes_out, output_buffer.get(), output_capacity);
-
-    objmap::console out;
-    out.context = &result.console;
-    out.write_output = write_console_output;
-    out.write_error = write_console_error;
-    result.status = objmap::convert_mesh(&input, &output, out);
-    return result;
 }
 
 // ---- Record shapes -----------------------------------------------------------
@@ -266,7 +173,7 @@ record_counts check_map_text(const std::string& text, std::size_t input_size) {
     return counts;
 }
 
-void check_console(const console_text& console, const record_counts& counts, std::size_t input_size) {
+void check_console(const objmap_test::conversion_outcome& console, const record_counts& counts, std::size_t input_size) {
     check(console.error.empty(), "a report on standard error", console.error);
     const std::string report = "processing " + std::to_string(counts.vertex_records) + " vertices and " +
                                std::to_string(counts.face_records) + " faces\n";
@@ -284,30 +191,34 @@ void check_console(const console_text& console, const record_counts& counts, std
 }
 
 // Every way of reading the input must give the same result.
-constexpr std::size_t short_reads[] = {1, 2, 3, 5, 7, 1021, 1, 4096, 13, 1024};
+const std::vector<std::size_t> short_reads = {1, 2, 3, 5, 7, 1021, 1, 4096, 13, 1024};
 
-conversion_result convert_plainly(const std::string& text) {
-    return convert_in_memory(text.data(), text.size(), std::size_t{1} << 16, std::size_t{1} << 16, nullptr, 0);
+objmap_test::conversion_outcome convert_plainly(const std::string& text) {
+    objmap_test::memory_file file;
+    file.bytes = text;
+    objmap_test::memory_sink sink;
+    return objmap_test::convert_in_memory(&file, &sink, std::size_t{1} << 16, std::size_t{1} << 16);
 }
 
-bool same_result(const conversion_result& a, const conversion_result& b) {
-    return a.status == b.status && a.map_text == b.map_text && a.console.output == b.console.output &&
-           a.console.error == b.console.error;
+bool same_result(const objmap_test::conversion_outcome& a, const objmap_test::conversion_outcome& b) {
+    return a.status == b.status && a.map_txt == b.map_txt && a.output == b.output && a.error == b.error;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const conversion_result result = convert_plainly(text);
+    const objmap_test::conversion_outcome result = convert_plainly(text);
     check(result.status == objmap::status_success, "status not 0", std::to_string(result.status));
-    const record_counts counts = check_map_text(result.map_text, size);
-    check_console(result.console, counts, size);
+    const record_counts counts = check_map_text(result.map_txt, size);
+    check_console(result, counts, size);
 
-    const conversion_result tight = convert_in_memory(text.data(), size, objmap::minimum_input_capacity,
-                                                      objmap::longest_record, short_reads,
-                                                      sizeof short_reads / sizeof short_reads[0]);
-    check(same_result(tight, result), "short reads and small buffers change the result", tight.console.output);
+    objmap_test::memory_file file;
+    file.bytes = text;
+    file.read_lengths = short_reads;
+    objmap_test::memory_sink sink;
+    const objmap_test::conversion_outcome tight = objmap_test::convert_in_memory(&file, &sink);
+    check(same_result(tight, result), "short reads and small buffers change the result", tight.output);
 
     // CR LF reads as LF, before the cut of long lines too.
     if (text.find('\r') == std::string::npos) {
@@ -316,14 +227,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c == '\n') crlf_text += '\r';
             crlf_text += c;
         }
-        const conversion_result crlf = convert_plainly(crlf_text);
-        check(same_result(crlf, result), "CR LF line ends change the result", crlf.console.output);
+        const objmap_test::conversion_outcome crlf = convert_plainly(crlf_text);
+        check(same_result(crlf, result), "CR LF line ends change the result", crlf.output);
     }
     // A last line is the same line with or without its line feed.
     if (size == 0 || text.back() != '\n') {
-        const conversion_result fed = convert_plainly(text + '\n');
-        check(fed.status == result.status && fed.map_text == result.map_text,
-              "a line feed after the last line changes map.txt", fed.map_text);
+        const objmap_test::conversion_outcome fed = convert_plainly(text + '\n');
+        check(fed.status == result.status && fed.map_txt == result.map_txt,
+              "a line feed after the last line changes map.txt", fed.map_txt);
     }
     return 0;
 }
