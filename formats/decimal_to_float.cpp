@@ -47,4 +47,19 @@ bool convert_decimal_fast(const decimal_number& number, float* value) {
     return true;
 }
 
+bool convert_word_decimal(const word_decimal& number, float* value) {
+    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    decimal_number decimal;
+    decimal.negative = number.negative;
+    decimal.mantissa =
+        number.integer_digits != 0 ? value_of_leading_digits(number.integer_word, number.integer_digits) : 0;
+    if (number.fraction_digits != 0) {
+        decimal.mantissa = decimal.mantissa * powers_of_ten[number.fraction_digits] +
+                           value_of_leading_digits(number.fraction_word, number.fraction_digits);
+    }
+    decimal.digit_count = number.integer_digits + number.fraction_digits;  // leading zeros too: still exact
+    decimal.exponent = -number.fraction_digits;
+    return convert_decimal_fast(decimal, value);
+}
+
 }  // namespace objmap

@@ -10,4 +10,8 @@ namespace objmap {
 // the correctly rounded result; the exact reader then decides.
 bool convert_decimal_fast(const decimal_number& number, float* value);
 
+// The same for a number of the word shape (scan_word_decimal): at most 14
+// digits, so this fails only for a double exactly halfway between two floats.
+bool convert_word_decimal(const word_decimal& number, float* value);
+
 }  // namespace objmap

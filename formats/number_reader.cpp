@@ -1,6 +1,5 @@
 #include "formats/number_reader.h"
 
-#include <cstring>
 #include <limits>
 
 #include "formats/decimal_scan.h"
@@ -53,39 +52,6 @@ const char* read_short_decimal(const char* begin, const char* p, const char* end
     return convert_decimal_fast(number, value) ? p : nullptr;
 }
 
-// A number of the word shape (scan_word_decimal) is m / 10^f with m below
-// 10^14, so both operands of the division are exact doubles and the quotient
-// is correctly rounded; it lies between 1e-7 and 1e14, where every float is
-// normal. Narrowing it to a float rounds once more, which is right unless the
-// double sits exactly halfway between two floats: those, like every other
-// shape, are left to read_short_decimal (nullptr).
-const char* read_word_decimal(const char* begin, const char* p, const char* end, float* value) {
-    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    static constexpr std::uint32_t integer_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    word_decimal number;
-    p = scan_word_decimal(begin, p, end, &number);
-    if (p == nullptr) return nullptr;
-    std::uint64_t mantissa =
-        number.integer_digits != 0 ? value_of_leading_digits(number.integer_word, number.integer_digits) : 0;
-    if (number.fraction_digits != 0) {
-        mantissa = mantissa * integer_powers_of_ten[number.fraction_digits] +
-                   value_of_leading_digits(number.fraction_word, number.fraction_digits);
-    }
-    if (mantissa == 0) {
-        *value = number.negative ? -0.0f : 0.0f;
-        return p;
-    }
-    // Below 2^63: the signed conversion is exact too, and cheaper than the unsigned one.
-    const double wide =
-        static_cast<double>(static_cast<std::int64_t>(mantissa)) / powers_of_ten[number.fraction_digits];
-    std::uint64_t bits;
-    std::memcpy(&bits, &wide, sizeof bits);
-    if ((bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28)) return nullptr;
-    const float narrow = static_cast<float>(wide);
-    *value = number.negative ? -narrow : narrow;
-    return p;
-}
-
 }  // namespace
 
 const char* read_coordinate(const char* p, const char* end, float* value) {
@@ -97,8 +63,9 @@ const char* read_index(const char* p, const char* end, std::int64_t* value) {
 }
 
 const char* read_coordinate_in(const char* begin, const char* p, const char* end, float* value) {
-    const char* after = read_word_decimal(begin, p, end, value);
-    if (after != nullptr) return after;
+    word_decimal word;
+    const char* after = scan_word_decimal(begin, p, end, &word);
+    if (after != nullptr && convert_word_decimal(word, value)) return after;
     after = read_short_decimal(begin, p, end, value);
     if (after != nullptr) return after;
     decimal_number number;
