@@ -78,11 +78,17 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
     return p;
 }
 
+// Where a line's numbers start: after its keyword character, unless a cut left
+// nothing readable.
+const char* numbers_start(const mesh_line& line) {
+    return line.text + (line.number_end > 0 ? 1 : 0);
+}
+
 }  // namespace
 
 void parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;
-    const char* p = line.text + (line.number_end > 0 ? 1 : 0);
+    const char* p = numbers_start(line);
     for (int i = 0; i < 3; ++i) {
         char* text_end;
         p = read_coordinate_text(line.text, skip_white_space(p, end), end, vertex->text[i], &text_end);
@@ -95,7 +101,7 @@ face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count
     face_corners corners;
     corners.begin = line.text;
     corners.end = line.text + line.number_end;
-    corners.next = line.text + (line.number_end > 0 ? 1 : 0);
+    corners.next = numbers_start(line);
     corners.vertex_count = vertex_count;
     return corners;
 }
@@ -113,11 +119,10 @@ int read_face_corners(face_corners* corners, index_text* index, int wanted) {
 }
 
 std::int64_t count_face_records(const mesh_line& line) {
-    const char* begin = line.text;
     const char* end = line.text + line.number_end;
-    const char* p = line.text + (line.number_end > 0 ? 1 : 0);
+    const char* p = numbers_start(line);
     std::int64_t corner_count = 0;
-    while ((p = read_corner(begin, p, end, 0, nullptr)) != nullptr) ++corner_count;
+    while ((p = read_corner(line.text, p, end, 0, nullptr)) != nullptr) ++corner_count;
     return corner_count >= 3 ? corner_count - 2 : 1;
 }
 
