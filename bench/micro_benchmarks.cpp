@@ -9,15 +9,15 @@
 
 #include "bench/mesh_generator.h"
 #include "converter/conversion.h"
-#include "formats/coordinate_text.h"
+#include "numbers/coordinate_text.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
 #include "formats/mesh_line_reader.h"
-#include "formats/number_format.h"
-#include "formats/number_reader.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reader.h"
 #include "formats/terrain_mesh_writer.h"
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace {
 

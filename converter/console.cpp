@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "formats/number_format.h"
+#include "numbers/number_format.h"
 
 namespace objmap {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

@@ -1,6 +1,6 @@
 #include "formats/line_kind.h"
 
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

@@ -1,9 +1,9 @@
 #include "formats/mesh_line_parser.h"
 
-#include "formats/coordinate_text.h"
-#include "formats/number_format.h"
-#include "formats/number_reader.h"
-#include "formats/text_scan.h"
+#include "numbers/coordinate_text.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reader.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

@@ -2,7 +2,7 @@
 // The records a translating pass holds between lines.
 #include <cstdint>
 
-#include "formats/number_format.h"
+#include "numbers/number_format.h"
 
 namespace objmap {
 

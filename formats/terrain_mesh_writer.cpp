@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/number_format.h"
+#include "numbers/number_format.h"
 
 namespace objmap {
 

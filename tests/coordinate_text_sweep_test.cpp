@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/coordinate_text.h"
-#include "formats/number_format.h"
-#include "formats/number_reader.h"
+#include "numbers/coordinate_text.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reader.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/decimal_scan.h"
-#include "formats/decimal_to_float_exact.h"
+#include "numbers/decimal_scan.h"
+#include "numbers/decimal_to_float_exact.h"
 #include "formats/mesh_line_parser.h"
-#include "formats/number_format.h"
-#include "formats/number_format_exact.h"
-#include "formats/number_reader.h"
+#include "numbers/number_format.h"
+#include "numbers/number_format_exact.h"
+#include "numbers/number_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "formats/number_format.h"
-#include "formats/number_format_exact.h"
+#include "numbers/number_format.h"
+#include "numbers/number_format_exact.h"
 
 namespace {
 

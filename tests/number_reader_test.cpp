@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "formats/decimal_scan.h"
-#include "formats/decimal_to_float_exact.h"
-#include "formats/number_reader.h"
+#include "numbers/decimal_scan.h"
+#include "numbers/decimal_to_float_exact.h"
+#include "numbers/number_reader.h"
 
 namespace {
 

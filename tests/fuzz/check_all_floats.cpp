@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/number_format.h"
+#include "numbers/number_format.h"
 #include "slow_numbers.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "formats/coordinate_text.h"
+#include "numbers/coordinate_text.h"
 #include "formats/mesh_line_reader.h"
-#include "formats/number_format.h"
-#include "formats/number_reader.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reader.h"
 #include "slow_numbers.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Slow, exact references for the coordinate formatter and reader, written
-// apart from formats/ so the fuzzers and the exhaustive check hold the fast
+// apart from numbers/ so the fuzzers and the exhaustive check hold the fast
 // code against an independent account of the same rules.
 
 namespace objmap_fuzz {

@@ -1,10 +1,10 @@
-#include "formats/number_format_exact.h"
+#include "numbers/number_format_exact.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "formats/float_parts.h"
-#include "formats/number_format.h"
+#include "numbers/float_parts.h"
+#include "numbers/number_format.h"
 
 namespace objmap {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Second stage of reading a coordinate: a scanned decimal number turned into
 // the nearest single-precision value (ties to even).
-#include "formats/decimal_scan.h"
+#include "numbers/decimal_scan.h"
 
 namespace objmap {
 

@@ -1,10 +1,10 @@
-#include "formats/number_format.h"
+#include "numbers/number_format.h"
 
 #include <cstring>
 
-#include "formats/float_parts.h"
-#include "formats/number_format_exact.h"
-#include "formats/text_scan.h"
+#include "numbers/float_parts.h"
+#include "numbers/number_format_exact.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

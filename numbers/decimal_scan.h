@@ -3,7 +3,7 @@
 // gathered into a plain record, with no conversion yet.
 #include <cstdint>
 
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

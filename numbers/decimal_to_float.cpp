@@ -1,4 +1,4 @@
-#include "formats/decimal_to_float.h"
+#include "numbers/decimal_to_float.h"
 
 #include <cstdint>
 #include <cstring>

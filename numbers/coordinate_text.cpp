@@ -1,11 +1,11 @@
-#include "formats/coordinate_text.h"
+#include "numbers/coordinate_text.h"
 
 #include <cstdint>
 
-#include "formats/decimal_scan.h"
-#include "formats/number_format.h"
-#include "formats/number_reader.h"
-#include "formats/text_scan.h"
+#include "numbers/decimal_scan.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reader.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

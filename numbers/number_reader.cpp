@@ -1,11 +1,11 @@
-#include "formats/number_reader.h"
+#include "numbers/number_reader.h"
 
 #include <limits>
 
-#include "formats/decimal_scan.h"
-#include "formats/decimal_to_float.h"
-#include "formats/decimal_to_float_exact.h"
-#include "formats/text_scan.h"
+#include "numbers/decimal_scan.h"
+#include "numbers/decimal_to_float.h"
+#include "numbers/decimal_to_float_exact.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

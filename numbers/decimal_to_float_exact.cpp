@@ -1,8 +1,8 @@
-#include "formats/decimal_to_float_exact.h"
+#include "numbers/decimal_to_float_exact.h"
 
 #include <cstring>
 
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 

@@ -1,6 +1,6 @@
-#include "formats/decimal_scan.h"
+#include "numbers/decimal_scan.h"
 
-#include "formats/text_scan.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 
