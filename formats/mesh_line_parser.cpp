@@ -86,15 +86,16 @@ const char* numbers_start(const mesh_line& line) {
 
 }  // namespace
 
-void parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
+int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;
     const char* p = numbers_start(line);
     for (int i = 0; i < 3; ++i) {
         char* text_end;
         p = read_coordinate_text(line.text, skip_white_space(p, end), end, vertex->text[i], &text_end);
-        if (p == nullptr) return;
+        if (p == nullptr) return i;
         vertex->length[i] = static_cast<std::uint8_t>(text_end - vertex->text[i]);
     }
+    return 3;
 }
 
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count) {

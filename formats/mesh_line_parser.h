@@ -10,7 +10,8 @@ namespace objmap {
 // Reads up to three coordinates after the line's first character, each after
 // any white space, into the texts of x, y and z in turn; the first that can't
 // be read stops the reading and leaves the rest of the held vertex as it was.
-void parse_vertex_line(const mesh_line& line, held_vertex* vertex);
+// Returns how many it read.
+int parse_vertex_line(const mesh_line& line, held_vertex* vertex);
 
 // Reading position in a face line's corners.
 struct face_corners {

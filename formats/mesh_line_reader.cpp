@@ -18,6 +18,7 @@ void fill_buffer(mesh_input* input, std::size_t wanted) {
     std::size_t available = static_cast<std::size_t>(input->end - input->next);
     if (available >= wanted) return;
     if (input->next != input->buffer) {
+        input->buffer_position += static_cast<std::uint64_t>(input->next - input->buffer);
         std::memmove(input->buffer, input->next, available);
         input->next = input->buffer;
         input->end = input->buffer + available;
@@ -40,17 +41,22 @@ void fill_buffer(mesh_input* input, std::size_t wanted) {
     }
 }
 
-// Passes over the rest of a cut line, up to and including its line feed.
+// Passes over the rest of a line, up to and including its line feed, but not
+// to the stop position: a line that starts there is not this input's to read.
 void skip_rest_of_line(mesh_input* input) {
     for (;;) {
-        const std::size_t available = static_cast<std::size_t>(input->end - input->next);
+        const std::uint64_t position = mesh_input_position(*input);
+        if (position >= input->stop_position) return;
+        std::size_t available = static_cast<std::size_t>(input->end - input->next);
+        const std::uint64_t to_stop = input->stop_position - position;
+        if (to_stop < available) available = static_cast<std::size_t>(to_stop);
         const char* feed = static_cast<const char*>(std::memchr(input->next, '\n', available));
         if (feed != nullptr) {
             input->next += feed - input->next + 1;
             return;
         }
-        input->next = input->end;
-        if (input->source_done) return;
+        input->next += available;
+        if (input->source_done || available == to_stop) return;
         fill_buffer(input, line_window);
     }
 }
@@ -72,12 +78,29 @@ std::size_t readable_end_of_cut_line(const char* text, char first_dropped) {
 }  // namespace
 
 void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::size_t capacity) {
+    open_mesh_input_at(input, source, buffer, capacity, 0, no_stop_position);
+}
+
+void open_mesh_input_at(mesh_input* input, byte_source source, char* buffer, std::size_t capacity,
+                        std::uint64_t position, std::uint64_t stop_position) {
     *input = mesh_input{};
     input->source = source;
     input->buffer = buffer;
     input->capacity = capacity;
     input->next = buffer;
     input->end = buffer;
+    input->buffer_position = position;
+    input->stop_position = stop_position;
+    input->at_start = position == 0;
+}
+
+void skip_to_line_start(mesh_input* input) {
+    input->skip_rest = false;
+    skip_rest_of_line(input);
+}
+
+std::uint64_t mesh_input_position(const mesh_input& input) {
+    return input.buffer_position + static_cast<std::uint64_t>(input.next - input.buffer);
 }
 
 bool read_mesh_line(mesh_input* input, mesh_line* line) {
@@ -85,6 +108,8 @@ bool read_mesh_line(mesh_input* input, mesh_line* line) {
         input->skip_rest = false;
         skip_rest_of_line(input);
     }
+    // The one check a part needs; the whole input's stop is never reached.
+    if (mesh_input_position(*input) >= input->stop_position) return false;
     if (input->at_start) skip_byte_order_mark(input);
     // Refills only when a whole window is no longer buffered, one line in thousands.
     if (input->end - input->next < static_cast<std::ptrdiff_t>(line_window)) fill_buffer(input, line_window);
@@ -132,6 +157,7 @@ bool read_mesh_line(mesh_input* input, mesh_line* line) {
 bool rewind_mesh_input(mesh_input* input) {
     input->next = input->buffer;
     input->end = input->buffer;
+    input->buffer_position = 0;
     input->source_done = false;
     input->at_start = true;
     input->skip_rest = false;

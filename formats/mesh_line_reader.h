@@ -4,6 +4,7 @@
 // input, a UTF-8 byte order mark at the start is passed over, and a line keeps
 // at most line_capacity characters.
 #include <cstddef>
+#include <cstdint>
 
 namespace objmap {
 
@@ -14,7 +15,14 @@ struct byte_source {
     std::ptrdiff_t (*read)(void* context, char* into, std::size_t size, int* error) = nullptr;
     // Goes back to the first byte; returns false with *error set when it can't.
     bool (*rewind)(void* context, int* error) = nullptr;
+    // Reads up to size bytes from a position, as read does, from any thread and
+    // without moving where read goes on; nullptr where the source can't.
+    std::ptrdiff_t (*read_at)(void* context, std::uint64_t position, char* into, std::size_t size,
+                              int* error) = nullptr;
 };
+
+// A position past every file: lines are read to the end of the input.
+constexpr std::uint64_t no_stop_position = ~std::uint64_t{0};
 
 // Characters a line keeps; the rest of a longer line is passed over.
 constexpr std::size_t line_capacity = 1023;
@@ -37,6 +45,8 @@ struct mesh_input {
     std::size_t capacity = 0;
     char* next = nullptr;  // first unread byte
     char* end = nullptr;   // past the last byte in the buffer
+    std::uint64_t buffer_position = 0;  // where buffer[0] stands in the input
+    std::uint64_t stop_position = no_stop_position;  // no line that starts here or later is read
     bool source_done = false;  // end of file, a 0x1A byte or a read error reached
     bool at_start = true;      // the byte order mark check is still due
     bool skip_rest = false;    // the last line was cut: its rest is passed over first
@@ -46,7 +56,21 @@ struct mesh_input {
 // Sets up reading from source through buffer (at least minimum_input_capacity bytes).
 void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::size_t capacity);
 
-// Reads the next line; false at the end of the input or on a read error (input->error).
+// Sets up reading a part of the input from source, whose first byte stands at
+// position: a byte order mark is looked for only at position 0, and no line
+// that starts at stop_position or later is read.
+void open_mesh_input_at(mesh_input* input, byte_source source, char* buffer, std::size_t capacity,
+                        std::uint64_t position, std::uint64_t stop_position);
+
+// Passes over the bytes up to and including the next line feed, but never to
+// stop_position or beyond, so that reading goes on at the next line start.
+void skip_to_line_start(mesh_input* input);
+
+// Where the next unread byte stands in the input.
+std::uint64_t mesh_input_position(const mesh_input& input);
+
+// Reads the next line; false at the end of the input, on a read error
+// (input->error), or at stop_position.
 bool read_mesh_line(mesh_input* input, mesh_line* line);
 
 // Goes back to the first byte for another pass; false with input->error set on failure.
