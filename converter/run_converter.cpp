@@ -1,6 +1,10 @@
 #include "converter/run_converter.h"
 
+#include <algorithm>
+
 #include "converter/conversion.h"
+#include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/parallel_conversion.h"
 #include "converter/system_files.h"
 
 namespace objmap {
@@ -13,6 +17,9 @@ constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
 char input_buffer[input_buffer_size];
 char output_buffer[output_buffer_size];
 
+// Below this a mesh converts on one thread: starting threads would cost more than they give.
+constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
+
 void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
 void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
 
@@ -22,6 +29,25 @@ void close_reported(int handle, const char* name, int failure_status, const cons
     if (error == 0) return;
     report_file_error(out, name, describe_error(error));
     if (*status == status_success) *status = failure_status;
+}
+
+// On every CPU the process may use when the mesh is large enough, else on one
+// thread; both give the same bytes.
+int convert_input(int input_handle, int output_handle, const console& out) {
+    part_plan plan;
+    std::uint64_t size = 0;
+    const int cpus = count_usable_cpus();
+    // A size that can't be measured only keeps the run on one thread, which needs none.
+    if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
+        const std::size_t parts = count_parts(size, plan.part_size);
+        plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
+        return convert_mesh_in_parts(file_byte_source(&input_handle), size, file_byte_sink(&output_handle), out, plan);
+    }
+    mesh_input input;
+    open_mesh_input(&input, file_byte_source(&input_handle), input_buffer, input_buffer_size);
+    mesh_output output;
+    open_mesh_output(&output, file_byte_sink(&output_handle), output_buffer, output_buffer_size);
+    return convert_mesh(&input, &output, out);
 }
 
 int convert_files(const console& out) {
@@ -38,12 +64,7 @@ int convert_files(const console& out) {
         (void)close_file(input_handle);  // read-only and unread: nothing to lose
         return status_output_failed;
     }
-    mesh_input input;
-    open_mesh_input(&input, file_byte_source(&input_handle), input_buffer, input_buffer_size);
-    mesh_output output;
-    open_mesh_output(&output, file_byte_sink(&output_handle), output_buffer, output_buffer_size);
-
-    int status = convert_mesh(&input, &output, out);
+    int status = convert_input(input_handle, output_handle, out);
     close_reported(input_handle, "map.obj", status_input_failed, out, &status);
     close_reported(output_handle, "map.txt", status_output_failed, out, &status);
     return status;

@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <thread>
+
 #ifdef _WIN32
 #include <io.h>
 #include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
 #else
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +44,34 @@ bool is_directory_handle(int handle) {
     struct _stati64 status;
     return _fstati64(handle, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
 }
+bool system_file_size(int handle, std::uint64_t* size) {
+    struct _stati64 status;
+    if (_fstati64(handle, &status) != 0) return false;
+    *size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+// ReadFile at an offset of its own, which leaves nothing shared between threads.
+long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(position);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD count = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), into, static_cast<DWORD>(size), &count, &where)) {
+        return static_cast<long>(count);
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    errno = error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ? EACCES : EIO;
+    return -1;
+}
+int usable_cpus() {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) return 0;
+    int count = 0;
+    for (; process_mask != 0; process_mask &= process_mask - 1) ++count;
+    return count;
+}
 #else
 constexpr int binary_flag = 0;
 // Non-blocking for the open only, so a pipe named map.obj can't hang the run.
@@ -61,6 +95,21 @@ bool is_directory_handle(int handle) {
     struct stat status;
     return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
 }
+bool system_file_size(int handle, std::uint64_t* size) {
+    struct stat status;
+    if (::fstat(handle, &status) != 0) return false;
+    *size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
+    return static_cast<long>(::pread(handle, into, size, static_cast<off_t>(position)));
+}
+int usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    return CPU_COUNT(&set);
+}
 #endif
 
 // Windows refuses to open a directory with "Permission denied"; say what it is.
@@ -77,6 +126,18 @@ std::ptrdiff_t read_handle(void* context, char* into, std::size_t size, int* err
     if (size > largest_system_transfer) size = largest_system_transfer;
     for (;;) {
         const long count = system_read(handle, into, size);
+        if (count >= 0) return count;
+        if (errno == EINTR) continue;
+        *error = errno;
+        return -1;
+    }
+}
+
+std::ptrdiff_t read_handle_at(void* context, std::uint64_t position, char* into, std::size_t size, int* error) {
+    const int handle = *static_cast<int*>(context);
+    if (size > largest_system_transfer) size = largest_system_transfer;
+    for (;;) {
+        const long count = system_read_at(handle, position, into, size);
         if (count >= 0) return count;
         if (errno == EINTR) continue;
         *error = errno;
@@ -142,11 +203,24 @@ int close_file(int handle) {
     return system_close(handle) == 0 ? 0 : errno;
 }
 
+int measure_file(int handle, std::uint64_t* size) {
+    return system_file_size(handle, size) ? 0 : errno;
+}
+
+int count_usable_cpus() {
+    const int mask_count = usable_cpus();
+    if (mask_count > 0) return mask_count;
+    // No mask to read (more CPUs than it holds): all of them.
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? static_cast<int>(all) : 1;
+}
+
 byte_source file_byte_source(int* handle) {
     byte_source source;
     source.context = handle;
     source.read = read_handle;
     source.rewind = rewind_handle;
+    source.read_at = read_handle_at;
     return source;
 }
 

@@ -3,6 +3,7 @@
 // on Windows: files opened by name in binary mode, read and written through
 // handles, the console, and the system's descriptions of its error codes.
 #include <cstddef>
+#include <cstdint>
 
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
@@ -20,7 +21,14 @@ int create_output_file(const char* name, int* handle);
 // Closes a handle; returns 0 or the error code.
 int close_file(int handle);
 
-// Reading from and rewinding an open input handle; context points to the handle.
+// The size of an open file in bytes; returns 0 or the error code.
+int measure_file(int handle, std::uint64_t* size);
+
+// How many CPUs this process may run on (its affinity mask); at least 1.
+int count_usable_cpus();
+
+// Reading from and rewinding an open input handle, and positioned reads of it
+// from any thread; context points to the handle.
 byte_source file_byte_source(int* handle);
 
 // Writing all bytes to an open output handle; context points to the handle.

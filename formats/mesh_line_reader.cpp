@@ -96,6 +96,7 @@ void open_mesh_input_at(mesh_input* input, byte_source source, char* buffer, std
 
 void skip_to_line_start(mesh_input* input) {
     input->skip_rest = false;
+    input->at_start = false;  // a byte order mark counts only before the first line
     skip_rest_of_line(input);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/conversion.h"
+#include "converter/parallel/parallel_conversion.h"
 
 namespace objmap_test {
 
@@ -25,6 +26,20 @@ std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* err
     }
     std::memcpy(into, content.data() + file->position, count);
     file->position += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+// Positioned reads touch nothing but the content, so threads may share the file.
+std::ptrdiff_t read_memory_at(void* context, std::uint64_t position, char* into, std::size_t size, int* error) {
+    const auto* file = static_cast<const memory_file*>(context);
+    if (file->read_error_at >= 0 && position + size > static_cast<std::uint64_t>(file->read_error_at)) {
+        *error = EIO;
+        return -1;
+    }
+    const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
+    if (position >= content.size()) return 0;
+    const std::size_t count = std::min(size, content.size() - static_cast<std::size_t>(position));
+    std::memcpy(into, content.data() + position, count);
     return static_cast<std::ptrdiff_t>(count);
 }
 
@@ -63,6 +78,7 @@ objmap::byte_source memory_source(memory_file* file) {
     source.context = file;
     source.read = read_memory;
     source.rewind = rewind_memory;
+    source.read_at = read_memory_at;
     return source;
 }
 
@@ -79,6 +95,18 @@ objmap::console memory_console_of(memory_console* console) {
     result.write_output = append_output;
     result.write_error = append_error;
     return result;
+}
+
+conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* sink, const objmap::part_plan& plan) {
+    memory_console console;
+    conversion_outcome outcome;
+    const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
+    outcome.status = objmap::convert_mesh_in_parts(memory_source(file), content.size(), memory_byte_sink(sink),
+                                                   memory_console_of(&console), plan);
+    outcome.map_txt = sink->bytes;
+    outcome.output = console.output;
+    outcome.error = console.error;
+    return outcome;
 }
 
 conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink, std::size_t input_capacity,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/console.h"
+#include "converter/parallel/parallel_conversion.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
 
@@ -17,7 +18,7 @@ struct memory_file {
     // lines, CR LF pairs and the byte order mark are split; each pass starts
     // the cycle again. Empty: every read gives as many as asked.
     std::vector<std::size_t> read_lengths;
-    int read_error_at = -1;      // a read starting at this position fails with EIO
+    int read_error_at = -1;      // a read starting at this position fails with EIO, and a positioned read reaching it
     std::string after_rewind;    // when set, the content seen after the first rewind
     std::size_t position = 0;
     std::size_t reads = 0;
@@ -53,5 +54,8 @@ struct conversion_outcome {
 conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink,
                                      std::size_t input_capacity = objmap::minimum_input_capacity,
                                      std::size_t output_capacity = objmap::longest_record);
+
+// The conversion of file in parts, as the plan says, into sink.
+conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* sink, const objmap::part_plan& plan);
 
 }  // namespace objmap_test

@@ -1,0 +1,90 @@
+#include "converter/parallel/mesh_parts.h"
+
+namespace objmap {
+
+namespace {
+
+// Past its stop a part wants only the rest of its last line: a few lines' worth at a time.
+constexpr std::size_t tail_read_size = 4 * (line_capacity + 2);
+
+std::ptrdiff_t read_part(void* context, char* into, std::size_t size, int* error) {
+    auto* cursor = static_cast<part_cursor*>(context);
+    const std::uint64_t to_stop = cursor->position < cursor->stop ? cursor->stop - cursor->position : 0;
+    const std::uint64_t wanted = to_stop > 0 ? to_stop : tail_read_size;
+    if (wanted < size) size = static_cast<std::size_t>(wanted);
+    const std::ptrdiff_t count = cursor->file.read_at(cursor->file.context, cursor->position, into, size, error);
+    if (count > 0) cursor->position += static_cast<std::uint64_t>(count);
+    return count;
+}
+
+// Sets up reading from the first line that starts at start or later: a line
+// starts where the byte before it is a line feed.
+void open_part_input(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
+                     std::size_t capacity, std::uint64_t start, std::uint64_t stop) {
+    const std::uint64_t position = start > 0 ? start - 1 : 0;
+    cursor->file = file;
+    cursor->position = position;
+    cursor->stop = stop;
+    byte_source source;
+    source.context = cursor;
+    source.read = read_part;
+    open_mesh_input_at(input, source, buffer, capacity, position, stop);
+    if (start > 0) skip_to_line_start(input);
+}
+
+}  // namespace
+
+std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size) {
+    const std::uint64_t parts = input_size / part_size + (input_size % part_size != 0 ? 1 : 0);
+    return parts > 0 ? static_cast<std::size_t>(parts) : 1;
+}
+
+std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last) {
+    return last ? no_stop_position : (static_cast<std::uint64_t>(index) + 1) * part_size;
+}
+
+void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
+                            std::size_t capacity, std::size_t index, std::uint64_t part_size, bool last) {
+    open_part_input(input, cursor, file, buffer, capacity, static_cast<std::uint64_t>(index) * part_size,
+                    part_stop(index, part_size, last));
+}
+
+bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
+                               std::size_t capacity, const part_note& note, std::uint64_t stop) {
+    open_part_input(input, cursor, file, buffer, capacity, note.first_line, stop);
+    return mesh_input_position(*input) == note.first_line;
+}
+
+part_note count_part(mesh_input* input) {
+    part_note note;
+    note.first_line = mesh_input_position(*input);
+    constexpr terrain_code no_material = -1;  // no code the keyword table gives
+    terrain_code code = no_material;
+    note.counts = count_mesh_lines(input, &code);
+    note.has_lines = mesh_input_position(*input) > note.first_line;
+    note.has_material = code != no_material;
+    note.last_code = code;
+    note.input_ended = mesh_input_position(*input) < input->stop_position;
+    note.error = input->error;
+    return note;
+}
+
+parts_total settle_parts(std::vector<part_note>* notes) {
+    parts_total total;
+    terrain_code code = initial_terrain_code;
+    for (part_note& note : *notes) {
+        note.before = total.counts;
+        note.code_before = code;
+        total.counts.vertex_lines += note.counts.vertex_lines;
+        total.counts.face_records += note.counts.face_records;
+        if (note.has_material) code = note.last_code;
+        ++total.parts;
+        if (note.input_ended) {
+            total.error = note.error;
+            break;
+        }
+    }
+    return total;
+}
+
+}  // namespace objmap

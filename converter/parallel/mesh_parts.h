@@ -1,0 +1,69 @@
+#pragma once
+// map.obj in parts: part i holds the lines that start in
+// [i * part_size, (i + 1) * part_size), and the last part those up to the end
+// of the input. Each part is read by the same line reader as the whole file,
+// through positioned reads, and its counting notes what the parts after it
+// need: its counts, its last material and whether the input ended in it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "formats/mesh_line_reader.h"
+
+namespace objmap {
+
+// What the counting pass found in one part, and what holds at its start.
+struct part_note {
+    bool has_lines = false;       // a line starts in the part
+    std::uint64_t first_line = 0;  // where the first one starts
+    mesh_counts counts;            // its vertex lines and face records
+    bool has_material = false;     // it holds a material line
+    terrain_code last_code = 0;    // the code of its last one
+    bool input_ended = false;      // the input ended in it: a 0x1A byte, the end of the file or a read error
+    int error = 0;                 // the read error, else 0
+    // Set by settle_parts: the counts and the terrain code of the parts before.
+    mesh_counts before;
+    terrain_code code_before = initial_terrain_code;
+};
+
+// Reading a part: positioned reads of the whole file from a position of its
+// own, large up to the part's stop, small past it, where only the rest of the
+// part's last line is wanted.
+struct part_cursor {
+    byte_source file;
+    std::uint64_t position = 0;
+    std::uint64_t stop = 0;
+};
+
+// How many parts an input of input_size bytes has (at least one).
+std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size);
+
+// Where no line of part index starts any more; the last part has none.
+std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last);
+
+// Sets up input to read part index through cursor for counting: from its
+// first line start on. buffer holds at least minimum_input_capacity bytes.
+void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
+                            std::size_t capacity, std::size_t index, std::uint64_t part_size, bool last);
+
+// Sets up input to read a part again from the first line that counting found
+// in it (note.first_line); false when that is no longer a line start (or a
+// read failed: input->error).
+bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
+                               std::size_t capacity, const part_note& note, std::uint64_t stop);
+
+// The counting pass over a part opened by open_part_for_counting.
+part_note count_part(mesh_input* input);
+
+// What the parts give together, up to the first in which the input ended.
+struct parts_total {
+    mesh_counts counts;
+    std::size_t parts = 0;  // the parts that count: those after the end are none
+    int error = 0;          // the read error of the last of them, else 0
+};
+
+// Sums the notes in file order, setting each one's `before` and `code_before`.
+parts_total settle_parts(std::vector<part_note>* notes);
+
+}  // namespace objmap

@@ -1,0 +1,35 @@
+#pragma once
+// The conversion of map.obj in parts on several threads at once. It gives
+// the bytes, the console texts, the reports and the status of the one-thread
+// conversion (convert_mesh) for any part size and number of threads; map.txt
+// after a failure holds a prefix of what a whole run writes.
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/console.h"
+#include "converter/parallel/worker_threads.h"
+#include "formats/mesh_line_reader.h"
+#include "formats/terrain_mesh_writer.h"
+
+namespace objmap {
+
+struct part_plan {
+    std::uint64_t part_size = std::uint64_t{1} << 20;
+    int thread_count = 1;
+    // Each worker's buffers: its line reader's, its records' and its console text's.
+    std::size_t input_capacity = std::size_t{1} << 18;
+    std::size_t output_capacity = std::size_t{1} << 21;
+    std::size_t console_capacity = std::size_t{1} << 16;
+    thread_start start_thread = start_system_thread;
+};
+
+// Counts the parts of file (input_size bytes when the run began, read with
+// read_at) on the plan's workers, shows the counts, rewinds file, writes the
+// vertex count line to sink, then translates the parts on the workers, each
+// part's output written after the parts before it. Reports a failed read,
+// rewind or write, or an input that changed between the passes, as
+// convert_mesh does, and returns the status.
+int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const byte_sink& sink,
+                          const console& out, const part_plan& plan);
+
+}  // namespace objmap

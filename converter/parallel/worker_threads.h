@@ -1,0 +1,20 @@
+#pragma once
+// Running one piece of work on several threads at once, with fewer when the
+// system can't start them all.
+#include <thread>
+
+namespace objmap {
+
+// Starts *thread running work(context); false when the system can't start one.
+using thread_start = bool (*)(std::thread* thread, void (*work)(void*), void* context);
+
+// The system's thread start.
+bool start_system_thread(std::thread* thread, void (*work)(void*), void* context);
+
+// Runs work(context) on count workers at once: the calling thread and up to
+// count-1 threads started by start. A start that fails leaves the work to
+// those already running, down to the calling thread alone. Returns when every
+// worker has ended.
+void run_on_workers(int count, void (*work)(void*), void* context, thread_start start);
+
+}  // namespace objmap

@@ -1,0 +1,196 @@
+// The conversion in parts against the one-thread conversion: the same map.txt,
+// console texts and status for every part size and thread count, and the same
+// reports, with map.txt a prefix of the whole, when something fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "converter/parallel/parallel_conversion.h"
+#include "tests/memory_streams.h"
+
+namespace {
+
+objmap_test::conversion_outcome convert_whole(const std::string& map_obj) {
+    objmap_test::memory_file file;
+    file.bytes = map_obj;
+    objmap_test::memory_sink sink;
+    return objmap_test::convert_in_memory(&file, &sink);
+}
+
+// The smallest buffers, so records, console text and reads cross them often.
+objmap::part_plan plan_of(std::uint64_t part_size, int threads) {
+    objmap::part_plan plan;
+    plan.part_size = part_size;
+    plan.thread_count = threads;
+    plan.input_capacity = objmap::minimum_input_capacity;
+    plan.output_capacity = objmap::longest_record;
+    plan.console_capacity = 40;
+    return plan;
+}
+
+objmap_test::conversion_outcome convert_in_parts(objmap_test::memory_file* file, const objmap::part_plan& plan,
+                                                 std::size_t room = static_cast<std::size_t>(-1)) {
+    objmap_test::memory_sink sink;
+    sink.room = room;
+    return objmap_test::convert_in_parts_in_memory(file, &sink, plan);
+}
+
+void expect_same(const objmap_test::conversion_outcome& parts, const objmap_test::conversion_outcome& whole) {
+    EXPECT_EQ(parts.status, whole.status);
+    EXPECT_EQ(parts.map_txt, whole.map_txt);
+    EXPECT_EQ(parts.output, whole.output);
+    EXPECT_EQ(parts.error, whole.error);
+}
+
+struct parts_case {
+    const char* name;
+    std::string map_obj;
+};
+
+std::vector<parts_case> parts_cases() {
+    const std::string long_line(3000, '#');
+    return {
+        {"triangles", "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\nf 3 2 1\n"},
+        {"held vertex across a start", "v 1 2 3\nv 4\nv\nv 5 6\nv\nv\nf 1 2 3\nv\n"},
+        {"held face across a start", "f 1 2 3\nf 4\nf\nf 5 6\nf\nf 7 8 9 10\nf\nf 11\n"},
+        {"materials just before and after a start",
+         "usemtl ocean\nf 1 1 1\nusemtl lava\nf 1 1 1\nusemtl forest\nusemtl steppe\nf 1 1 1\n# usemtl x\nf 2 2 2\n"},
+        {"relative indices", "v 0 0 0\nv 1 1 1\nf -2 -1 -1\nv 2 2 2\nf -1 -2 -3\nv 3 3 3\nf -4 -1 -2 -3\n"},
+        {"vertices after faces", "v 1 1 1\nf 1 1 1\nv 2 2 2\nf 2 2 2\nv 3 3 3\n"},
+        {"0x1A in a later part", "v 1 2 3\nf 1 1 1\nv 4 5 6\n\x1A" "v 7 8 9\nf 1 2 3\n"},
+        {"0x1A inside a line", "v 1 2 3\nv 4 5\x1A 6\nv 7 8 9\n"},
+        {"byte order mark", "\xEF\xBB\xBF" "v 1 2 3\nf 1 1 1\n"},
+        {"byte order mark only at the start", "v 1 2 3\n\xEF\xBB\xBF" "v 4 5 6\n"},
+        {"CR LF", "v 1 2 3\r\nv 4 5 6\r\nf 1 2 3\r\nusemtl lava\r\n\r\nf 2 2 2\r"},
+        {"over-long lines across parts",
+         "v 1 2 3\n" + long_line + "\nv 4 5 6\nusemtl lava " + long_line + "\nf 1 2 3\nv 7 8 " + long_line + "\n"},
+        {"no final line feed", "v 1 2 3\nf 1 1 1"},
+        {"empty lines and no faces", "\n\n\nv 1 2 3\n\n"},
+        {"zero bytes", std::string("v 1 2 3\nusemtl la\0va\nf 1 1 1\n", 29)},
+    };
+}
+
+TEST(ConvertMeshInParts, EqualsTheWholeConversionForEveryPartSizeAndThreadCount) {
+    for (const parts_case& entry : parts_cases()) {
+        SCOPED_TRACE(entry.name);
+        const objmap_test::conversion_outcome whole = convert_whole(entry.map_obj);
+        ASSERT_EQ(whole.status, objmap::status_success);
+        for (int threads : {1, 2, 7}) {
+            for (std::uint64_t part_size = 1; part_size <= entry.map_obj.size() + 1; ++part_size) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, parts of " << part_size);
+                objmap_test::memory_file file;
+                file.bytes = entry.map_obj;
+                expect_same(convert_in_parts(&file, plan_of(part_size, threads)), whole);
+            }
+        }
+    }
+}
+
+TEST(ConvertMeshInParts, EqualsTheWholeConversionOfTheExampleMap) {
+    std::string mesh;
+    for (int i = 0; i < 300; ++i) {
+        mesh += "v " + std::to_string(i) + ".125 -" + std::to_string(i) + ".5 1e" + std::to_string(i % 40) + "\n";
+        if (i % 50 == 0) mesh += i % 100 == 0 ? "usemtl river\n" : "usemtl marsh\n";
+        if (i >= 3) mesh += "f -1 -2/1 -3//4 " + std::to_string(i) + "\n";
+    }
+    const objmap_test::conversion_outcome whole = convert_whole(mesh);
+    for (std::uint64_t part_size : {7, 100, 1000, 4096}) {
+        SCOPED_TRACE(part_size);
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        objmap::part_plan plan = plan_of(part_size, 4);
+        expect_same(convert_in_parts(&file, plan), whole);
+        plan = objmap::part_plan();  // the buffers of a real run
+        plan.part_size = part_size;
+        plan.thread_count = 4;
+        expect_same(convert_in_parts(&file, plan), whole);
+    }
+}
+
+std::atomic<int> thread_starts_left{0};
+
+bool start_some_threads(std::thread* thread, void (*work)(void*), void* context) {
+    if (thread_starts_left.fetch_sub(1) <= 0) return false;
+    return objmap::start_system_thread(thread, work, context);
+}
+
+TEST(ConvertMeshInParts, ThreadsThatCantStartLeaveTheWorkToFewer) {
+    const std::string mesh = parts_cases()[1].map_obj + parts_cases()[3].map_obj;
+    const objmap_test::conversion_outcome whole = convert_whole(mesh);
+    for (int startable : {0, 1, 3}) {
+        SCOPED_TRACE(startable);
+        thread_starts_left = startable;
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        objmap::part_plan plan = plan_of(5, 6);
+        plan.start_thread = start_some_threads;
+        expect_same(convert_in_parts(&file, plan), whole);
+    }
+}
+
+std::string numbered_vertices(int count) {
+    std::string mesh;
+    for (int i = 0; i < count; ++i) mesh += "v " + std::to_string(i) + " 2 3\nusemtl lava\n";
+    return mesh;
+}
+
+TEST(ConvertMeshInParts, AReadErrorIsReportedOnceWithAPrefixOfTheOutput) {
+    const std::string mesh = numbered_vertices(300);
+    const std::string full = convert_whole(mesh).map_txt;
+    for (int error_at : {0, 1, 700, 4000, static_cast<int>(mesh.size()) - 1}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "error at " << error_at << ", " << threads << " threads");
+            objmap_test::memory_file file;
+            file.bytes = mesh;
+            file.read_error_at = error_at;
+            const objmap_test::conversion_outcome run = convert_in_parts(&file, plan_of(97, threads));
+            EXPECT_EQ(run.status, objmap::status_input_failed);
+            EXPECT_EQ(run.error, "map.obj: Input/output error\n");
+            EXPECT_EQ(run.output, "");  // the counting pass reads it all
+            EXPECT_EQ(full.compare(0, run.map_txt.size(), run.map_txt), 0);
+        }
+    }
+}
+
+TEST(ConvertMeshInParts, AFailedWriteIsReportedOnceAndMapTxtHoldsWhatFitted) {
+    const std::string mesh = numbered_vertices(300);
+    const std::string full = convert_whole(mesh).map_txt;
+    for (std::size_t room : {std::size_t{0}, std::size_t{3}, std::size_t{100}, full.size() - 1}) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "room " << room << ", " << threads << " threads");
+            objmap_test::memory_file file;
+            file.bytes = mesh;
+            const objmap_test::conversion_outcome run = convert_in_parts(&file, plan_of(61, threads), room);
+            EXPECT_EQ(run.status, objmap::status_output_failed);
+            EXPECT_EQ(run.error, "map.txt: No space left on device\n");
+            EXPECT_EQ(run.map_txt, full.substr(0, room));
+        }
+    }
+}
+
+TEST(ConvertMeshInParts, AMeshThatChangedBetweenThePassesIsReported) {
+    const std::string before = "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\n";
+    const std::string after_cases[] = {
+        "v 1 2 3\nf 1 2 3\nv 7 8 9\nf 1 2 3\n",                 // a vertex fewer
+        "v 1 2 3\nv 4 5 6\nf 1 2 3 4\nv 7 8 9\nf 1 2 3\n",     // a face record more
+        "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\nv 1\n",  // still being written
+        "v 1 2 3\nf 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n",       // the same counts, lines moved across parts
+        "v 1 2 3\nv 4 5 6\n",                                  // cut short
+    };
+    for (const std::string& after : after_cases) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << after << threads << " threads");
+            objmap_test::memory_file file;
+            file.bytes = before;
+            file.after_rewind = after;
+            const objmap_test::conversion_outcome run = convert_in_parts(&file, plan_of(8, threads));
+            EXPECT_EQ(run.status, objmap::status_input_failed);
+            EXPECT_EQ(run.error, "map.obj: changed while it was being converted\n");
+        }
+    }
+}
+
+}  // namespace
