@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds objmap and runs every test: the unit and end-to-end tests in a release
 # build and in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
-# the end-to-end tests against the 32-bit Windows build under Wine, and a short
-# run of each fuzzer. The last two say so plainly when their tools are missing.
+# the end-to-end tests against the 32-bit Windows build under Wine, the install
+# rules and the packages made from them (a .deb and the Windows archive), and a
+# short run of each fuzzer. Stages say so plainly when their tools are missing.
 #
 #   bash tests/run_all.sh
 set -u
@@ -57,6 +58,9 @@ optional_stage() {
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
 stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
+stage "install rules" bash tests/check_packages.sh install build
+optional_stage "Debian package" bash tests/check_packages.sh deb build
+optional_stage "Windows archive" bash tests/check_packages.sh zip
 optional_stage "fuzzing" bash tests/fuzz/run_fuzz.sh 25
 
 echo
