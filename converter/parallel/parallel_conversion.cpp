@@ -1,6 +1,7 @@
 #include "converter/parallel/parallel_conversion.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "converter/conversion.h"
@@ -22,14 +23,14 @@ struct counting_run {
 
 void count_parts_on_worker(void* context) {
     auto* run = static_cast<counting_run*>(context);
-    std::vector<char> buffer(run->plan->input_capacity);
+    std::unique_ptr<char[]> buffer(new char[run->plan->input_capacity]);
     const std::size_t parts = run->notes.size();
     for (;;) {
         const std::size_t index = run->next.fetch_add(1);
         if (index >= parts || index > run->first_ended.load()) return;
         mesh_input input;
         part_cursor cursor;
-        open_part_for_counting(&input, &cursor, *run->file, buffer.data(), buffer.size(), index,
+        open_part_for_counting(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index,
                                run->plan->part_size, index + 1 == parts);
         part_note& note = run->notes[index];
         note = count_part(&input);
@@ -68,44 +69,47 @@ run_failure judge_part(const mesh_input& input, const mesh_output& records, bool
     return failure;  // a failed write has stopped the chain with its own report
 }
 
+void translate_part(translating_run* run, std::size_t turn, char* input_buffer, part_output* output) {
+    const part_plan& plan = *run->plan;
+    const std::size_t index = run->parts[turn];
+    const part_note& note = (*run->notes)[index];
+    const bool last = turn + 1 == run->parts.size();
+    translation_state state;
+    state.seen = note.before;
+    state.code = note.code_before;
+    state.face_count_written = note.before.face_records > 0;
+    state.vertex_fields_held = 0;  // until the part supplies them, they are those before it
+    state.face_fields_held = 0;
+    if (run->chain.stopped.load(std::memory_order_relaxed)) {
+        finish_part_output(output, state, run_failure());  // dropped at its turn
+        return;
+    }
+    mesh_input input;
+    part_cursor cursor;
+    const bool at_line_start = open_part_for_translating(&input, &cursor, *run->file, input_buffer,
+                                                         plan.input_capacity, note,
+                                                         part_stop(index, plan.part_size, last));
+    mesh_output* records = &output->slot->output;
+    if (input.error == 0 && at_line_start) {
+        translate_mesh_lines(&input, records, run->face_count, part_console(output), &state,
+                             part_carried_records(output));
+    }
+    finish_part_output(output, state, judge_part(input, *records, at_line_start, note, state.seen));
+}
+
 void translate_parts_on_worker(void* context) {
     auto* run = static_cast<translating_run*>(context);
-    const part_plan& plan = *run->plan;
-    std::vector<char> input_buffer(plan.input_capacity);
-    std::vector<char> output_buffer(plan.output_capacity);
-    std::vector<char> console_buffer(plan.console_capacity);
+    std::unique_ptr<char[]> input_buffer(new char[run->plan->input_capacity]);
     part_output output;
-    output.console_buffer = console_buffer.data();
-    output.console_capacity = console_buffer.size();
     for (;;) {
+        begin_part_output(&output, &run->chain);
         const std::size_t turn = run->next.fetch_add(1);
-        if (turn >= run->parts.size()) return;
-        begin_part_output(&output, &run->chain, turn);
-        if (run->chain.stopped.load(std::memory_order_relaxed)) {
-            skip_part_output(&output);
-            continue;
+        if (turn >= run->parts.size()) {
+            cancel_part_output(&output);
+            return;
         }
-        const std::size_t index = run->parts[turn];
-        const part_note& note = (*run->notes)[index];
-        const bool last = turn + 1 == run->parts.size();
-        mesh_input input;
-        part_cursor cursor;
-        const bool at_line_start =
-            open_part_for_translating(&input, &cursor, *run->file, input_buffer.data(), input_buffer.size(), note,
-                                      part_stop(index, plan.part_size, last));
-        mesh_output records;
-        open_mesh_output(&records, part_byte_sink(&output), output_buffer.data(), output_buffer.size());
-        translation_state state;
-        state.seen = note.before;
-        state.code = note.code_before;
-        state.face_count_written = note.before.face_records > 0;
-        state.vertex_fields_held = 0;  // until the part supplies them, they are those before it
-        state.face_fields_held = 0;
-        if (input.error == 0 && at_line_start) {
-            translate_mesh_lines(&input, &records, run->face_count, part_console(&output), &state,
-                                 part_carried_records(&output));
-        }
-        finish_part_output(&output, &records, &state, judge_part(input, records, at_line_start, note, state.seen));
+        name_part(&output, turn);
+        translate_part(run, turn, input_buffer.get(), &output);
     }
 }
 
@@ -151,8 +155,9 @@ int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, con
         if (counting.notes[index].has_lines) translating.parts.push_back(index);
     }
     translating.face_count = total.counts.face_records;
-    translating.chain.sink = sink;
-    translating.chain.out = out;
+    // Two slots a worker: one it fills while the other waits for its turn.
+    open_part_chain(&translating.chain, sink, out, 2 * static_cast<std::size_t>(plan.thread_count),
+                    plan.output_capacity, plan.console_capacity);
     run_on_workers(plan.thread_count, translate_parts_on_worker, &translating, plan.start_thread);
     const run_failure& failure = translating.chain.failure;
     if (failure.status == status_success) return status_success;

@@ -14,11 +14,11 @@
 namespace objmap {
 
 struct part_plan {
-    std::uint64_t part_size = std::uint64_t{1} << 20;
+    std::uint64_t part_size = std::uint64_t{1} << 19;
     int thread_count = 1;
     // Each worker's buffers: its line reader's, its records' and its console text's.
     std::size_t input_capacity = std::size_t{1} << 18;
-    std::size_t output_capacity = std::size_t{1} << 21;
+    std::size_t output_capacity = std::size_t{3} << 18;
     std::size_t console_capacity = std::size_t{1} << 16;
     thread_start start_thread = start_system_thread;
 };

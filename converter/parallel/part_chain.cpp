@@ -9,45 +9,111 @@ namespace objmap {
 
 namespace {
 
-bool write_part_records(void* context, const char* data, std::size_t size, int* error) {
-    auto* output = static_cast<part_output*>(context);
-    take_part_turn(output);
-    part_chain* chain = output->chain;
-    if (chain->stopped.load(std::memory_order_relaxed)) {
-        *error = ECANCELED;  // an earlier failure, already reported
-        return false;
-    }
+void stop_chain(part_chain* chain, const run_failure& failure) {
+    if (chain->stopped.load(std::memory_order_relaxed)) return;
+    chain->failure = failure;
+    chain->stopped.store(true, std::memory_order_relaxed);
+}
+
+bool is_stopped(const part_chain& chain) {
+    return chain.stopped.load(std::memory_order_relaxed);
+}
+
+// Writes to map.txt for the worker with the turn; a failure stops the chain with its report.
+bool write_records(part_chain* chain, const char* data, std::size_t size, int* error) {
     if (chain->sink.write(chain->sink.context, data, size, error)) return true;
-    stop_chain(chain, status_output_failed, "map.txt", describe_error(*error));
+    run_failure failure;
+    failure.status = status_output_failed;
+    failure.file_name = "map.txt";
+    failure.description = describe_error(*error);
+    stop_chain(chain, failure);
     return false;
 }
 
-void flush_part_console(part_output* output) {
-    take_part_turn(output);
-    part_chain* chain = output->chain;
-    if (output->console_used > 0 && !chain->stopped.load(std::memory_order_relaxed)) {
-        chain->out.write_output(chain->out.context, output->console_buffer, output->console_used);
+void write_console_text(part_chain* chain, part_slot* slot) {
+    if (slot->console_used > 0 && !is_stopped(*chain)) {
+        chain->out.write_output(chain->out.context, slot->console_text.get(), slot->console_used);
     }
-    output->console_used = 0;
+    slot->console_used = 0;
+}
+
+// Writes what a part's slot still holds; for the worker with the turn.
+void write_part(part_chain* chain, part_slot* slot) {
+    write_console_text(chain, slot);  // the lines before a failure of the part's own are shown
+    if (slot->failure.status != status_success) stop_chain(chain, slot->failure);
+    mesh_output& output = slot->output;
+    if (!is_stopped(*chain) && output.error == 0 && output.used > 0) {
+        int error = 0;
+        (void)write_records(chain, output.buffer, output.used, &error);  // a failure stops the chain
+    }
+    output.used = 0;
+    fill_carried_fields(&slot->end_state, chain->vertex, chain->face);
+    chain->vertex = slot->end_state.vertex;
+    chain->face = slot->end_state.face;
+}
+
+part_slot* finished_slot_of(part_chain* chain, std::size_t part) {
+    for (part_slot& slot : chain->slots) {
+        if (slot.use == slot_use::finished && slot.part == part) return &slot;
+    }
+    return nullptr;
+}
+
+// With the turn, and the part of the turn written from slot: frees the slot,
+// moves the turn on, and writes on while the part of the turn is finished.
+void pass_turn_from(part_chain* chain, part_slot* slot) {
+    for (;;) {
+        std::unique_lock<std::mutex> guard(chain->lock);
+        slot->use = slot_use::free;
+        ++chain->turn;
+        slot = finished_slot_of(chain, chain->turn);
+        if (slot == nullptr) chain->writing = false;
+        guard.unlock();
+        chain->changed.notify_all();
+        if (slot == nullptr) return;
+        write_part(chain, slot);
+    }
+}
+
+void take_part_turn(part_output* output) {
+    if (output->has_turn) return;
+    part_chain* chain = output->chain;
+    std::unique_lock<std::mutex> guard(chain->lock);
+    chain->changed.wait(guard, [&] { return chain->turn == output->slot->part && !chain->writing; });
+    chain->writing = true;
+    output->has_turn = true;
+}
+
+bool write_part_records(void* context, const char* data, std::size_t size, int* error) {
+    auto* output = static_cast<part_output*>(context);
+    take_part_turn(output);
+    if (is_stopped(*output->chain)) {
+        *error = ECANCELED;  // an earlier failure, already reported
+        return false;
+    }
+    return write_records(output->chain, data, size, error);
 }
 
 void show_part_output(void* context, const char* text, std::size_t length) {
     auto* output = static_cast<part_output*>(context);
-    if (output->console_capacity - output->console_used < length) flush_part_console(output);
-    if (length > output->console_capacity) {
-        if (!output->chain->stopped.load(std::memory_order_relaxed)) {
-            output->chain->out.write_output(output->chain->out.context, text, length);
+    part_slot* slot = output->slot;
+    if (slot->console_capacity - slot->console_used < length) {
+        take_part_turn(output);
+        write_console_text(output->chain, slot);
+        if (length > slot->console_capacity) {
+            if (!is_stopped(*output->chain)) output->chain->out.write_output(output->chain->out.context, text, length);
+            return;
         }
-        return;
     }
-    std::memcpy(output->console_buffer + output->console_used, text, length);
-    output->console_used += length;
+    std::memcpy(slot->console_text.get() + slot->console_used, text, length);
+    slot->console_used += length;
 }
 
 // The translating pass writes nothing on standard error; reports are the run's.
 void show_part_error(void* context, const char* text, std::size_t length) {
     auto* output = static_cast<part_output*>(context);
-    flush_part_console(output);
+    take_part_turn(output);
+    write_console_text(output->chain, output->slot);
     output->chain->out.write_error(output->chain->out.context, text, length);
 }
 
@@ -59,27 +125,48 @@ void take_carried(void* context, translation_state* state) {
 
 }  // namespace
 
-void stop_chain(part_chain* chain, int status, const char* file_name, const char* description) {
-    if (chain->stopped.load(std::memory_order_relaxed)) return;
-    chain->failure.status = status;
-    chain->failure.file_name = file_name;
-    chain->failure.description = description;
-    chain->stopped.store(true, std::memory_order_relaxed);
+void open_part_chain(part_chain* chain, byte_sink sink, const console& out, std::size_t slot_count,
+                     std::size_t records_capacity, std::size_t console_capacity) {
+    chain->sink = sink;
+    chain->out = out;
+    chain->slots = std::vector<part_slot>(slot_count);
+    for (part_slot& slot : chain->slots) {
+        slot.records.reset(new char[records_capacity]);
+        slot.records_capacity = records_capacity;
+        slot.console_text.reset(new char[console_capacity]);
+        slot.console_capacity = console_capacity;
+    }
 }
 
-void begin_part_output(part_output* output, part_chain* chain, std::size_t part) {
+void begin_part_output(part_output* output, part_chain* chain) {
     output->chain = chain;
-    output->part = part;
     output->has_turn = false;
-    output->console_used = 0;
+    std::unique_lock<std::mutex> guard(chain->lock);
+    part_slot* slot = nullptr;
+    chain->changed.wait(guard, [&] {
+        for (part_slot& candidate : chain->slots) {
+            if (candidate.use == slot_use::free) slot = &candidate;
+        }
+        return slot != nullptr;
+    });
+    slot->use = slot_use::filling;
+    output->slot = slot;
 }
 
-void take_part_turn(part_output* output) {
-    if (output->has_turn) return;
-    part_chain* chain = output->chain;
-    std::unique_lock<std::mutex> guard(chain->lock);
-    chain->turn_passed.wait(guard, [&] { return chain->turn == output->part; });
-    output->has_turn = true;
+void cancel_part_output(part_output* output) {
+    {
+        std::lock_guard<std::mutex> guard(output->chain->lock);
+        output->slot->use = slot_use::free;
+    }
+    output->chain->changed.notify_all();
+}
+
+void name_part(part_output* output, std::size_t part) {
+    part_slot* slot = output->slot;
+    slot->part = part;
+    slot->console_used = 0;
+    slot->failure = run_failure();
+    open_mesh_output(&slot->output, part_byte_sink(output), slot->records.get(), slot->records_capacity);
 }
 
 byte_sink part_byte_sink(part_output* output) {
@@ -104,36 +191,20 @@ carried_records part_carried_records(part_output* output) {
     return carried;
 }
 
-namespace {
-
-void pass_turn(part_output* output) {
+void finish_part_output(part_output* output, const translation_state& state, const run_failure& failure) {
     part_chain* chain = output->chain;
-    {
-        std::lock_guard<std::mutex> guard(chain->lock);
-        chain->turn = output->part + 1;
+    part_slot* slot = output->slot;
+    slot->end_state = state;
+    slot->failure = failure;
+    if (!output->has_turn) {
+        std::unique_lock<std::mutex> guard(chain->lock);
+        slot->use = slot_use::finished;
+        if (chain->writing || chain->turn != slot->part) return;  // written at its turn
+        chain->writing = true;
     }
-    chain->turn_passed.notify_all();
     output->has_turn = false;
-}
-
-}  // namespace
-
-void skip_part_output(part_output* output) {
-    take_part_turn(output);
-    pass_turn(output);
-}
-
-void finish_part_output(part_output* output, mesh_output* records, translation_state* state,
-                        const run_failure& failure) {
-    flush_part_console(output);  // the lines before a failure of the part's own are shown
-    part_chain* chain = output->chain;
-    if (failure.status != status_success) stop_chain(chain, failure.status, failure.file_name, failure.description);
-    // A failed write has stopped the chain with its report already.
-    if (!chain->stopped.load(std::memory_order_relaxed)) (void)flush_mesh_output(records);
-    fill_carried_fields(state, chain->vertex, chain->face);
-    chain->vertex = state->vertex;
-    chain->face = state->face;
-    pass_turn(output);
+    write_part(chain, slot);
+    pass_turn_from(chain, slot);
 }
 
 }  // namespace objmap

@@ -1,12 +1,18 @@
 #pragma once
-// Handing the parts' output to map.txt and the console in file order, one
-// part at a time, with the held vertex and face that cross from each part to
-// the next. Each part's records and console text wait in its worker's buffers
-// until its turn: the parts before it all written.
+// Handing the parts' output to map.txt and the console in file order, with
+// the held vertex and face that cross from each part to the next. A part is
+// translated into a slot: buffers for its records and its console text. A
+// finished part waits in its slot until the parts before it are written, and
+// whichever worker finishes the part whose turn it is writes it and every
+// finished part after it, so no worker waits while it has a free slot. A part
+// that needs the output or the held records of the parts before it (a full
+// slot, a line that takes the held records) waits for its turn instead.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "converter/console.h"
 #include "converter/conversion.h"
@@ -21,60 +27,72 @@ struct run_failure {
     const char* description = nullptr;
 };
 
+enum class slot_use { free, filling, finished };
+
+// A part's output while it waits for its turn.
+struct part_slot {
+    std::unique_ptr<char[]> records;
+    std::size_t records_capacity = 0;
+    std::unique_ptr<char[]> console_text;
+    std::size_t console_capacity = 0;
+    std::size_t console_used = 0;
+    slot_use use = slot_use::free;
+    std::size_t part = 0;            // the part's turn
+    mesh_output output;              // its records, written into records
+    translation_state end_state;     // what it leaves held
+    run_failure failure;             // its own failure, reported at its turn
+};
+
 struct part_chain {
     byte_sink sink;  // map.txt
     console out;     // the run's console
+    std::vector<part_slot> slots;
     std::mutex lock;
-    std::condition_variable turn_passed;
-    std::size_t turn = 0;  // the part whose output goes out next
-    // What the parts before the turn leave held; only the part whose turn it
-    // is touches them.
+    std::condition_variable changed;  // a slot freed, or the turn moved on
+    std::size_t turn = 0;             // the part whose output goes out next
+    bool writing = false;             // a worker has the turn
+    // What the parts before the turn leave held; only the worker with the turn
+    // touches them, and the sink and the console.
     held_vertex vertex;
     held_face face;
-    run_failure failure;             // the first, set by the part whose turn it was
+    run_failure failure;               // the first
     std::atomic<bool> stopped{false};  // after a failure every later part is dropped
 };
 
-// Records the first failure and stops the output; called by the part whose turn it is.
-void stop_chain(part_chain* chain, int status, const char* file_name, const char* description);
+// Sets up slot_count slots of the given sizes for the chain's parts.
+void open_part_chain(part_chain* chain, byte_sink sink, const console& out, std::size_t slot_count,
+                     std::size_t records_capacity, std::size_t console_capacity);
 
-// One part's way out, in a worker's buffers.
+// One worker's part in progress.
 struct part_output {
     part_chain* chain = nullptr;
-    std::size_t part = 0;
+    part_slot* slot = nullptr;
     bool has_turn = false;
-    char* console_buffer = nullptr;
-    std::size_t console_capacity = 0;
-    std::size_t console_used = 0;
 };
 
-// Starts the output of a part, whose turn is still to come.
-void begin_part_output(part_output* output, part_chain* chain, std::size_t part);
+// Waits for a free slot and starts the output of a part in it; call before
+// taking the part's turn number, so every part taken has its slot.
+void begin_part_output(part_output* output, part_chain* chain);
 
-// Waits until it is the part's turn, unless it has it already.
-void take_part_turn(part_output* output);
+// Gives up the slot of a part that was never taken.
+void cancel_part_output(part_output* output);
 
-// map.txt for the part: a write first waits for the part's turn; after a
-// failure of this or an earlier part it fails (ECANCELED) without writing.
+// The part is the one of turn part.
+void name_part(part_output* output, std::size_t part);
+
+// The part's records go to output->slot->output, opened on this sink: a write
+// waits for the part's turn and writes to map.txt; after a failure of this or
+// an earlier part it fails (ECANCELED) without writing.
 byte_sink part_byte_sink(part_output* output);
 
-// The console for the part: text waits in the console buffer, and a full
-// buffer waits for the part's turn.
+// The console for the part: text waits in the slot, and a full slot waits for the part's turn.
 console part_console(part_output* output);
 
-// The held vertex and face in force before the part: taking them waits for
-// the part's turn.
+// The held vertex and face in force before the part: taking them waits for the part's turn.
 carried_records part_carried_records(part_output* output);
 
-// Waits for the part's turn and passes it on at once: a part taken after a
-// failure, which has nothing to write.
-void skip_part_output(part_output* output);
-
-// At the part's turn: writes out the console text and the records it still
-// holds, leaves its held vertex and face to the next part and passes the
-// turn. A part that failed (failure.status set) stops the chain instead, and
-// writes nothing more.
-void finish_part_output(part_output* output, mesh_output* records, translation_state* state,
-                        const run_failure& failure);
+// The part is translated (state its end, failure its own, status_success for
+// none): it is written now if it is its turn, else when it comes.
+void finish_part_output(part_output* output, const translation_state& state, const run_failure& failure);
 
 }  // namespace objmap
