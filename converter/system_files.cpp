@@ -10,7 +10,6 @@
 #include <io.h>
 #include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <csignal>
