@@ -58,9 +58,15 @@ int convert_files(const console& out) {
         return status_input_failed;
     }
     int output_handle = -1;
-    error = create_output_file("map.txt", &output_handle);
-    if (error != 0) {
-        report_file_error(out, "map.txt", describe_error(error));
+    const char* refusal = nullptr;
+    // Creating map.txt would empty it, and with it a map.obj it links to.
+    if (is_same_file("map.txt", input_handle)) {
+        refusal = "is the same file as map.obj";
+    } else if ((error = create_output_file("map.txt", &output_handle)) != 0) {
+        refusal = describe_error(error);
+    }
+    if (refusal != nullptr) {
+        report_file_error(out, "map.txt", refusal);
         (void)close_file(input_handle);  // read-only and unread: nothing to lose
         return status_output_failed;
     }
@@ -73,12 +79,19 @@ int convert_files(const console& out) {
 }  // namespace
 
 int run_converter() {
+    const int hold_error = hold_console_streams();
     prepare_console();
     console out;
     out.write_output = write_standard_output;
     out.write_error = write_standard_error;
     show_banner(out);
-    const int status = convert_files(out);
+    int status = status_output_failed;
+    if (hold_error != 0) {
+        // Files opened now could take a console stream's number and get its texts.
+        report_file_error(out, null_device_name, describe_error(hold_error));
+    } else {
+        status = convert_files(out);
+    }
     show_enter_prompt(out);
     discard_input_line();
     return status;

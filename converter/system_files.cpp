@@ -12,7 +12,6 @@
 #include <io.h>
 #include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <csignal>
@@ -72,6 +71,24 @@ int usable_cpus() {
     for (; process_mask != 0; process_mask &= process_mask - 1) ++count;
     return count;
 }
+// A file is its volume's serial number and its index on the volume.
+bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
+    return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, identity) != 0;
+}
+bool names_open_file(const char* name, int handle) {
+    // No access asked: only the identity is read, and a directory opens too.
+    const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION named_identity;
+    BY_HANDLE_FILE_INFORMATION open_identity;
+    const bool same = file_identity(named, &named_identity) &&
+                      file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), &open_identity) &&
+                      named_identity.dwVolumeSerialNumber == open_identity.dwVolumeSerialNumber &&
+                      named_identity.nFileIndexHigh == open_identity.nFileIndexHigh &&
+                      named_identity.nFileIndexLow == open_identity.nFileIndexLow;
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    return same;
+}
 #else
 constexpr int binary_flag = 0;
 // Non-blocking for the open only, so a pipe named map.obj can't hang the run.
@@ -109,6 +126,12 @@ int usable_cpus() {
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
     return CPU_COUNT(&set);
+}
+bool names_open_file(const char* name, int handle) {
+    struct stat named;
+    struct stat open;
+    return ::stat(name, &named) == 0 && ::fstat(handle, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }
 #endif
 
@@ -192,6 +215,10 @@ int open_input_file(const char* name, int* handle) {
     return 0;
 }
 
+bool is_same_file(const char* name, int handle) {
+    return names_open_file(name, handle);
+}
+
 int create_output_file(const char* name, int* handle) {
     const int opened = system_open(name, output_flags, output_mode);
     if (opened < 0) return open_error(name);
@@ -233,6 +260,21 @@ byte_sink file_byte_sink(int* handle) {
 
 const char* describe_error(int error) {
     return std::strerror(error);
+}
+
+int hold_console_streams() {
+#ifdef _WIN32
+    // The C runtime keeps 0, 1 and 2 for the console streams even when they
+    // have no handle, so a file never gets those numbers.
+    return 0;
+#else
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower streams are open, so the lowest free number is this one.
+        if (::open(null_device_name, O_RDWR) < 0) return errno;
+    }
+    return 0;
+#endif
 }
 
 void prepare_console() {

@@ -14,6 +14,11 @@ namespace objmap {
 // directory gives EISDIR and a file that can't be rewound (a pipe) ESPIPE.
 int open_input_file(const char* name, int* handle);
 
+// Whether name leads, through any links, to the file open as handle: the
+// same device and inode, or on Windows the same volume and file index.
+// False when name doesn't exist or can't be looked up.
+bool is_same_file(const char* name, int handle);
+
 // Creates name for writing, or empties it. Returns 0 and the handle, or the
 // error code (EISDIR for a directory on every platform).
 int create_output_file(const char* name, int* handle);
@@ -36,6 +41,14 @@ byte_sink file_byte_sink(int* handle);
 
 // The system's description of an error code, such as "No such file or directory".
 const char* describe_error(int error);
+
+// The POSIX null device, which holds the place of a closed console stream.
+constexpr char null_device_name[] = "/dev/null";
+
+// Opens each of standard input, output and error that isn't open on the null
+// device, so no file opened later takes its number and what is written to it
+// is lost. Returns 0 or the error code of opening the null device.
+int hold_console_streams();
 
 // Puts standard output and standard error in binary mode where the platform
 // has a text mode, so the console gets the same bytes everywhere; where a

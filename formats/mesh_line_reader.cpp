@@ -136,7 +136,9 @@ bool read_mesh_line(mesh_input* input, mesh_line* line) {
     }
 
     line->text = text;
-    if (length <= line_capacity) {
+    // The line feed takes one of the line's places too, so a line of
+    // line_capacity characters fits only without one.
+    if (length + (feed != nullptr ? 1 : 0) <= line_capacity) {
         line->length = length;
         line->has_line_feed = feed != nullptr;
         line->number_end = length;

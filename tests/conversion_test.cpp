@@ -30,6 +30,7 @@ std::vector<conversion_case> conversion_cases() {
     const std::string one_triangle = "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n";
     const std::string one_triangle_txt = "3\n1.00 2.00 3.00\n4.00 5.00 6.00\n7.00 8.00 9.00\n1\n  15 0  3  0  1  2\n";
     const std::string long_line(2000, 'x');
+    const std::string material_1023 = "usemtl " + std::string(1016, 'x');
     return {
         {"empty", "", "0\n", "processing 0 vertices and 0 faces\n"},
         {"one triangle", one_triangle, one_triangle_txt, "processing 3 vertices and 1 faces\n"},
@@ -75,6 +76,9 @@ std::vector<conversion_case> conversion_cases() {
          "processing 1 vertices and 0 faces\n"},
         {"the rest of a long line is no line of its own", "#" + long_line + " v 1 2 3\nv 4 5 6\n",
          "1\n4.00 5.00 6.00\n", "processing 1 vertices and 0 faces\n"},
+        {"a material line of 1023 characters and its LF is cut: its LF isn't shown",
+         material_1023 + "\nusemtl lava\n", "0\n",
+         "processing 0 vertices and 0 faces\nmaterial unknown: " + material_1023 + "material unknown: usemtl lava\n"},
         {"a long vertex line keeps its whole numbers only", "v 1 2 " + std::string(1014, ' ') + "3456\n",
          "1\n1.00 2.00 0.00\n", "processing 1 vertices and 0 faces\n"},
         {"coordinates round half away from zero", "v 0.125 -0.125 2.675\nv -0.001 1e20 -1e39\n",

@@ -1,6 +1,7 @@
 // The built objmap run for real in a fresh directory: map.txt, standard output,
 // standard error and the exit status, byte for byte. Suites named PosixOnly*
-// use what only a POSIX system can set up (links to devices, pipes, limits).
+// use what only a POSIX system can set up (links to devices, pipes, limits,
+// closed descriptors).
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -104,6 +105,26 @@ TEST_F(EndToEnd, MapTxtIsADirectory) {
     EXPECT_EQ(result.error, "map.txt: Is a directory\n");
 }
 
+// A map.txt that leads to map.obj: creating it would empty map.obj too.
+TEST_F(EndToEnd, MapTxtIsMapObjItself) {
+    const std::string mesh = read_file(OBJMAP_SOURCE_DIR "/examples/map.obj");
+    struct link_case {
+        const char* name;
+        int (*make)(const char* target, const char* link_name);
+    };
+    for (const link_case& entry : {link_case{"hard link", link}, link_case{"symbolic link", symlink}}) {
+        SCOPED_TRACE(entry.name);
+        write_file(path("map.obj"), mesh);
+        ASSERT_EQ(entry.make(path("map.obj").c_str(), path("map.txt").c_str()), 0);
+        const run_result result = run();
+        EXPECT_EQ(result.status, output_failed);
+        EXPECT_EQ(result.output, banner + enter_prompt);
+        EXPECT_EQ(result.error, "map.txt: is the same file as map.obj\n");
+        EXPECT_EQ(read_file(path("map.obj")), mesh);
+        ASSERT_EQ(unlink(path("map.txt").c_str()), 0);
+    }
+}
+
 // However standard input stands, the prompt is the last text and the run ends.
 TEST_F(EndToEnd, EndsOnALineOrTheEndOfStandardInput) {
     write_file(path("map.obj"), "v 1 2 3\n");
@@ -146,6 +167,38 @@ TEST_F(PosixOnlyEndToEnd, MapObjCantBeReadPartWay) {
     EXPECT_EQ(result.status, input_failed);
     EXPECT_EQ(result.output, banner + enter_prompt);
     EXPECT_EQ(result.error, "map.obj: Input/output error\n");
+}
+
+// Started without standard input and output (and error), the run keeps its
+// files off their numbers: map.txt is a normal run's, the console texts are
+// lost. (Wine itself can't start with its descriptors closed.)
+TEST_F(PosixOnlyEndToEnd, ConsoleStreamsClosed) {
+    write_file(path("map.obj"), read_file(OBJMAP_SOURCE_DIR "/examples/map.obj"));
+    for (bool error_closed : {false, true}) {
+        SCOPED_TRACE(error_closed ? "0, 1 and 2 closed" : "0 and 1 closed");
+        run_options options;
+        options.input = objmap_test::standard_input::closed;
+        options.output_closed = true;
+        options.error_closed = error_closed;
+        const run_result result = run(options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(read_file(path("map.txt")), read_file(OBJMAP_SOURCE_DIR "/examples/expected-map.txt"));
+    }
+}
+
+// With standard output and error closed, the report of map.obj's failure is
+// lost rather than written into map.txt.
+TEST_F(PosixOnlyEndToEnd, AFailureReportToClosedStreamsIsLost) {
+    ASSERT_EQ(symlink("/proc/self/mem", path("map.obj").c_str()), 0);
+    run_options options;
+    options.output_closed = true;
+    options.error_closed = true;
+    const run_result result = run(options);
+    EXPECT_EQ(result.status, input_failed);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(read_file(path("map.txt")), "");
 }
 
 // File modes bind users other than root: run as root, the program drops to

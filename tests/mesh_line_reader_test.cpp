@@ -58,6 +58,11 @@ struct line_case {
     std::vector<read_line> lines;
 };
 
+// A vertex line of length characters ending in the number 12.
+std::string line_of(std::size_t length) {
+    return "v" + std::string(length - 3, ' ') + "12";
+}
+
 std::vector<line_case> line_cases() {
     const std::string long_comment = "#" + std::string(1999, 'x');
     const std::string kept_comment = long_comment.substr(0, 1023);
@@ -75,8 +80,22 @@ std::vector<line_case> line_cases() {
         {"byte order mark passed over", "\xEF\xBB\xBFv 1\n", {whole("v 1")}},
         {"byte order mark only at the start", "v 1\n\xEF\xBB\xBFv 2\n", {whole("v 1"), whole("\xEF\xBB\xBFv 2")}},
         {"zero bytes stay in the line", std::string("v 1\0 2\n", 7), {whole(std::string("v 1\0 2", 6))}},
-        {"1023 characters fit", std::string(1023, 'a') + "\n", {whole(std::string(1023, 'a'))}},
-        {"1023 characters and CR LF fit", std::string(1023, 'a') + "\r\n", {whole(std::string(1023, 'a'))}},
+        // A line holds 1023 characters counting its line feed; CR LF counts as one.
+        {"1022 and LF fit", line_of(1022) + "\nv 1\n", {whole(line_of(1022)), whole("v 1")}},
+        {"1022 and CR LF fit", line_of(1022) + "\r\nv 1\n", {whole(line_of(1022)), whole("v 1")}},
+        {"1023 and LF are cut at the LF",
+         line_of(1023) + "\nv 1\n",
+         {{line_of(1023), false, 1023}, whole("v 1")}},
+        {"1023 and CR LF are cut at the LF",
+         line_of(1023) + "\r\nv 1\n",
+         {{line_of(1023), false, 1023}, whole("v 1")}},
+        {"1024 and LF are cut in the last number",
+         line_of(1024) + "\nv 1\n",
+         {{line_of(1024).substr(0, 1023), false, 1022}, whole("v 1")}},
+        {"1024 and CR LF are cut in the last number",
+         line_of(1024) + "\r\nv 1\n",
+         {{line_of(1024).substr(0, 1023), false, 1022}, whole("v 1")}},
+        {"1023 without LF at the end fit", line_of(1023), {whole(line_of(1023), false)}},
         {"1023 characters and a lone CR are cut",
          std::string(1023, 'a') + "\rb\nv 1\n",
          {{std::string(1023, 'a'), false, 1023}, whole("v 1")}},

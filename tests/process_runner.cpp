@@ -125,11 +125,10 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
     if (child == 0) {
         dup2(output_pipe[1], 1);
         dup2(error_pipe[1], 2);
-        if (options.input == standard_input::closed) {
-            close(0);
-        } else {
-            dup2(input_pipe[0], 0);
-        }
+        dup2(input_pipe[0], 0);
+        if (options.input == standard_input::closed) close(0);
+        if (options.output_closed) close(1);
+        if (options.error_closed) close(2);
         for (int fd : {output_pipe[0], output_pipe[1], error_pipe[0], error_pipe[1], input_pipe[0], input_pipe[1]}) {
             close(fd);
         }

@@ -16,6 +16,8 @@ enum class standard_input { at_end, closed, one_line, silent };
 
 struct run_options {
     standard_input input = standard_input::at_end;
+    bool output_closed = false;  // no standard output at all
+    bool error_closed = false;   // no standard error at all
     long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 leaves it
     bool without_root = false;   // run as user and group 65534 when the tests run as root
     // When pause_action is set, the program is held inside its write of

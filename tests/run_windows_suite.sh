@@ -59,11 +59,17 @@ executable=$windows_build/objmap.exe
 
 # A prefix of our own, quiet, with no window system and no offer to install
 # Mono or Gecko; its first start takes seconds, so it's made once and kept.
+# The prefix is 32-bit: that runs objmap.exe under wine32 alone and under
+# wine64 beside it, and stays good when wine64 comes or goes. WINEARCH is set
+# for the server and every wine call alike: a server started without it where
+# wine64 is installed makes a new prefix 64-bit, and wineboot then refuses it.
 export WINEPREFIX=$windows_build/wine-prefix
+export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# A prefix left unfinished, or made 64-bit before, is made again.
+if ! grep -qsx '#arch=win32' "$WINEPREFIX/system.reg"; then
     rm -rf "$WINEPREFIX"
 fi
 mkdir -p "$WINEPREFIX"
@@ -75,7 +81,7 @@ if wineserver -p 2>/dev/null; then
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Windows suite: creating the Wine prefix $WINEPREFIX"
-    WINEARCH=win32 wineboot --init >"$windows_build/wineboot.log" 2>&1 ||
+    wineboot --init >"$windows_build/wineboot.log" 2>&1 ||
         fail "creating the Wine prefix failed (see $windows_build/wineboot.log)"
 fi
 # One run before the suite, so the first test sees a run like every other.
