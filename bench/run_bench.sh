@@ -5,9 +5,10 @@
 #
 # Builds a Release build in build-bench and a sanitizer build in
 # build-bench-asan, generates the benchmark meshes once (cached in
-# build-bench/meshes, or $OBJMAP_BENCH_CACHE), then for each mesh runs the tool
-# and the I/O floor alternately $OBJMAP_BENCH_RUNS times (default 5) and prints
-# the medians. --micro runs the micro-benchmarks afterwards. $OBJMAP_BENCH_TOOL
+# build-bench/meshes, or $OBJMAP_BENCH_CACHE), then for each mesh runs the
+# legs (the tool on all CPUs, held to two CPUs and to one with taskset) and the
+# I/O floor in turn, $OBJMAP_BENCH_RUNS rounds (default 5), and prints the
+# medians; every leg must write the same map.txt. --micro runs the micro-benchmarks afterwards. $OBJMAP_BENCH_TOOL
 # times another objmap executable instead of the Release build's (to compare
 # with an older build); the sanitizer check still uses build-bench-asan.
 set -euo pipefail
@@ -74,35 +75,77 @@ for entry in "${meshes[@]}"; do
   prepare_mesh "$cache/$name" "$side" "$variant"
 done
 
+# The legs: a name and the command prefix that holds the tool to its CPUs.
+# "all" is every CPU this shell may use; taskset holds the others.
+legs=("all CPUs|")
+if command -v taskset >/dev/null 2>&1; then
+  legs+=("2 CPUs|taskset -c 0,1" "1 CPU|taskset -c 0")
+else
+  echo "   (taskset not found: only the all-CPU leg is timed)"
+fi
+all_cpus=$(nproc 2>/dev/null || echo "?")
+
 results=()
 for entry in "${meshes[@]}"; do
   read -r name side variant <<< "$entry"
   dir=$cache/$name
-  echo "== $name: warming the page cache, then $runs runs of tool and floor, alternating"
+  echo "== $name: warming the page cache, then $runs rounds of every leg and the floor, alternating"
   measure_in "$dir" "$tool" >/dev/null
   measure_in "$dir" sh -c 'cat map.obj map.obj > /dev/null' >/dev/null
   measure_in "$dir" sh -c 'cat map.txt > floor-copy.txt' >/dev/null
-  tool_times=() floor_times=() read_times=() write_times=() peaks=()
+  cp "$dir/map.txt" "$dir/reference-map.txt"
+  declare -A leg_times=() leg_peaks=()
+  floor_times=() read_times=() write_times=() same_bytes=yes
   for ((run = 1; run <= runs; ++run)); do
-    read -r t peak <<< "$(measure_in "$dir" "$tool")"
+    line="   round $run:"
+    for leg in "${legs[@]}"; do
+      leg_name=${leg%%|*} prefix=${leg#*|}
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"
+      cmp -s "$dir/map.txt" "$dir/reference-map.txt" || same_bytes="NO ($leg_name, round $run)"
+      leg_times[$leg_name]+="$t "
+      leg_peaks[$leg_name]+="$peak "
+      line+=$(printf ' %s %.3f s %d KiB,' "$leg_name" "$t" "$peak")
+    done
     read -r r _ <<< "$(measure_in "$dir" sh -c 'cat map.obj map.obj > /dev/null')"
     read -r w _ <<< "$(measure_in "$dir" sh -c 'cat map.txt > floor-copy.txt')"
-    tool_times+=("$t") read_times+=("$r") write_times+=("$w") peaks+=("$peak")
+    read_times+=("$r") write_times+=("$w")
     floor_times+=("$(awk -v r="$r" -v w="$w" 'BEGIN { printf "%.6f", r + w }')")
-    printf '   run %d: tool %.3f s, floor %.3f s (read twice %.3f s + write %.3f s), peak %d KiB\n' \
-      "$run" "$t" "$(awk -v r="$r" -v w="$w" 'BEGIN { print r + w }')" "$r" "$w" "$peak"
+    echo "$line floor $(awk -v r="$r" -v w="$w" 'BEGIN { printf "%.3f", r + w }') s"
   done
-  rm -f "$dir/floor-copy.txt"
+  rm -f "$dir/floor-copy.txt" "$dir/reference-map.txt"
   bytes=$(wc -c < "$dir/map.obj")
-  tool_s=$(printf '%s\n' "${tool_times[@]}" | median)
   floor_s=$(printf '%s\n' "${floor_times[@]}" | median)
   read_s=$(printf '%s\n' "${read_times[@]}" | median)
   write_s=$(printf '%s\n' "${write_times[@]}" | median)
-  peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
-  results+=("$(awk -v name="$name" -v bytes="$bytes" -v t="$tool_s" -v f="$floor_s" -v r="$read_s" \
-    -v w="$write_s" -v p="$peak_kib" 'BEGIN {
-      printf "%-12s %9.1f %9.3f %9.0f %9.2f   %7.3f (%.3f + %.3f) %7.2f",
-        name, bytes / 1e6, t, bytes / 1e6 / t, p / 1024, f, r, w, t / f }')")
+  one_s=
+  for leg in "${legs[@]}"; do
+    leg_name=${leg%%|*}
+    # shellcheck disable=SC2086
+    t=$(printf '%s\n' ${leg_times[$leg_name]} | median)
+    # shellcheck disable=SC2086
+    peak_kib=$(printf '%s\n' ${leg_peaks[$leg_name]} | sort -g | tail -1)
+    [ "$leg_name" = "1 CPU" ] && one_s=$t
+    label=$leg_name
+    [ "$leg_name" = "all CPUs" ] && label="all ($all_cpus)"
+    results+=("$(awk -v name="$name" -v leg="$label" -v bytes="$bytes" -v t="$t" -v f="$floor_s" -v r="$read_s" \
+      -v w="$w" -v ws="$write_s" -v p="$peak_kib" 'BEGIN {
+        printf "%-12s %-9s %9.1f %9.3f %9.0f %9.2f   %7.3f (%.3f + %.3f) %7.2f",
+          name, leg, bytes / 1e6, t, bytes / 1e6 / t, p / 1024, f, r, ws, t / f }')")
+  done
+  if [ -n "$one_s" ]; then
+    for leg in "${legs[@]}"; do
+      leg_name=${leg%%|*}
+      [ "$leg_name" = "1 CPU" ] && continue
+      # shellcheck disable=SC2086
+      t=$(printf '%s\n' ${leg_times[$leg_name]} | median)
+      results+=("$(awk -v name="$name" -v leg="$leg_name" -v t="$t" -v one="$one_s" 'BEGIN {
+        printf "%-12s %s / 1 CPU: %.2f", name, leg, t / one }')")
+    done
+  fi
+  results+=("$name: map.txt of every leg equals that of the first run: $same_bytes")
+  [ "$same_bytes" = yes ] || legs_differ=yes
+  unset leg_times leg_peaks
 done
 
 echo "== sanitizer build gives the same map.txt (plain-50MB)"
@@ -119,10 +162,11 @@ rm -f "$check_dir/map.txt"
 
 echo
 echo "== results (medians of $runs runs; MB = 10^6 bytes; floor = cat map.obj twice + cat map.txt to a file)"
-printf '%-12s %9s %9s %9s %9s   %-26s %7s\n' mesh "input MB" "wall s" "MB/s" "peak MiB" "floor s (read + write)" ratio
+printf '%-12s %-9s %9s %9s %9s %9s   %-26s %7s\n' mesh leg "input MB" "wall s" "MB/s" "peak MiB" "floor s (read + write)" ratio
 printf '%s\n' "${results[@]}"
 echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
+[ "${legs_differ:-no}" = no ] || exit 1
 
 if [ "$micro" = yes ]; then
   echo
