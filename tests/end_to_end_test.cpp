@@ -298,4 +298,115 @@ TEST_F(PosixOnlyEndToEnd, MapObjChangedBetweenThePasses) {
     }
 }
 
+// Several megabytes, so the tool converts it in parts on every CPU it may
+// use: every kind of line, materials known and unknown, relative indices,
+// polygons, vertex and face lines that take what they don't supply from the
+// lines before, CR LF lines and over-long ones.
+std::string large_mesh() {
+    const char* const materials[] = {"usemtl ocean\n", "usemtl lava\n", "usemtl snowy_plain\r\n", "# usemtl forest\n"};
+    std::string mesh = "\xEF\xBB\xBF# a large mesh\n";
+    for (int i = 0; i < 250000; ++i) {
+        const std::string n = std::to_string(i);
+        mesh += "v " + n + ".125 -" + n + ".5 " + std::to_string(i % 997) + "e-2\n";
+        if (i % 7 == 0) mesh += "vt 0.5 0.5\nvn 0 0 1\n";
+        if (i % 11 == 0) mesh += "v " + n + "\n";
+        if (i % 5000 == 0) mesh += materials[(i / 5000) % 4];
+        if (i % 3001 == 0) mesh += "# " + std::string(3000, 'x') + " v 1 2 3\n";
+        if (i < 3) continue;
+        if (i % 13 == 0) {
+            mesh += "f -1 -2/1 -3//1 -4/1/1\r\n";
+        } else if (i % 17 == 0) {
+            mesh += "f " + n + "\n";
+        } else {
+            mesh += "f " + n + " " + std::to_string(i - 1) + " " + std::to_string(i - 2) + "\n";
+        }
+    }
+    return mesh;
+}
+
+run_options on_one_cpu() {
+    run_options options;
+    options.on_one_cpu = true;
+    return options;
+}
+
+TEST_F(EndToEnd, ALargeMeshOnEveryCpuEqualsItsRunOnOne) {
+    write_file(path("map.obj"), large_mesh());
+    const run_result one = run(on_one_cpu());
+    const std::string one_map_txt = read_file(path("map.txt"));
+    const run_result every = run();
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(every.status, 0);
+    EXPECT_EQ(every.output, one.output);
+    EXPECT_EQ(every.error, "");
+    EXPECT_EQ(read_file(path("map.txt")), one_map_txt);
+    EXPECT_NE(one.output.find("material unknown: usemtl lava\n"), std::string::npos);
+}
+
+// The console texts of a failed run up to the failure: the banner, the counts and the prompt.
+void expect_counts_then_prompt(const run_result& result) {
+    EXPECT_EQ(result.output.compare(0, banner.size(), banner), 0);
+    EXPECT_EQ(result.output.compare(banner.size(), 11, "processing "), 0);
+    ASSERT_GE(result.output.size(), enter_prompt.size());
+    EXPECT_EQ(result.output.substr(result.output.size() - enter_prompt.size()), enter_prompt);
+}
+
+TEST_F(EndToEnd, ALargeMeshOnAFullDevice) {
+    write_file(path("map.obj"), large_mesh());
+    ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
+    for (bool one_cpu : {true, false}) {
+        SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
+        const run_result result = run(one_cpu ? on_one_cpu() : run_options());
+        EXPECT_EQ(result.status, output_failed);
+        expect_counts_then_prompt(result);
+        EXPECT_EQ(result.error, "map.txt: No space left on device\n");
+    }
+}
+
+TEST_F(PosixOnlyEndToEnd, ALargeMeshBeyondTheFileSizeLimit) {
+    write_file(path("map.obj"), large_mesh());
+    ASSERT_EQ(run().status, 0);
+    const std::string whole = read_file(path("map.txt"));
+    for (long limit : {1L, 3000000L}) {
+        for (bool one_cpu : {true, false}) {
+            SCOPED_TRACE(testing::Message() << limit << (one_cpu ? " one CPU" : " every CPU"));
+            run_options options = one_cpu ? on_one_cpu() : run_options();
+            options.file_size_limit = limit;
+            const run_result result = run(options);
+            EXPECT_EQ(result.status, output_failed);
+            expect_counts_then_prompt(result);
+            EXPECT_EQ(result.error, "map.txt: File too large\n");
+            EXPECT_EQ(read_file(path("map.txt")), whole.substr(0, static_cast<std::size_t>(limit)));
+        }
+    }
+}
+
+TEST_F(PosixOnlyEndToEnd, ALargeMeshChangedBetweenThePasses) {
+    const std::string mesh = large_mesh();
+    const std::string middle_line_dropped =
+        mesh.substr(0, mesh.find('\n', mesh.size() / 2)) + mesh.substr(mesh.find('\n', mesh.size() / 2 + 200));
+    const std::string changed_cases[] = {
+        middle_line_dropped,
+        mesh + "v 1 2 3\n",               // still being written
+        mesh.substr(0, mesh.size() / 3),  // cut short
+    };
+    write_file(path("map.obj"), mesh);
+    const std::string output = run().output;
+    const std::string counts_report = output.substr(banner.size(), output.find('\n', banner.size()) + 1 - banner.size());
+    for (const std::string& changed : changed_cases) {
+        for (bool one_cpu : {true, false}) {
+            SCOPED_TRACE(testing::Message() << changed.size() << (one_cpu ? " one CPU" : " every CPU"));
+            write_file(path("map.obj"), mesh);
+            run_options options = one_cpu ? on_one_cpu() : run_options();
+            options.pause_after_output = banner.size();
+            options.pause_at_write_of = counts_report.size();
+            options.pause_action = [this, &changed](pid_t) { write_file(path("map.obj"), changed); };
+            const run_result result = run(options);
+            EXPECT_EQ(result.status, input_failed);
+            expect_counts_then_prompt(result);
+            EXPECT_EQ(result.error, "map.obj: changed while it was being converted\n");
+        }
+    }
+}
+
 }  // namespace

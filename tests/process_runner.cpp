@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +21,19 @@
 namespace objmap_test {
 
 namespace {
+
+// In the child before exec: the first CPU of its mask only (async-signal-safe calls only).
+void hold_to_one_cpu() {
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0) _exit(127);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &usable)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(127);
+}
 
 std::vector<std::string> split_words(const std::string& text) {
     std::istringstream words(text);
@@ -136,6 +150,7 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(127);
         if (options.without_root && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
+        if (options.on_one_cpu) hold_to_one_cpu();
         if (options.file_size_limit >= 0) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};

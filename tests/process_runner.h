@@ -20,6 +20,7 @@ struct run_options {
     bool error_closed = false;   // no standard error at all
     long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 leaves it
     bool without_root = false;   // run as user and group 65534 when the tests run as root
+    bool on_one_cpu = false;     // held to the first CPU it may use, as `taskset -c` holds it
     // When pause_action is set, the program is held inside its write of
     // pause_at_write_of bytes to standard output, the first that comes after
     // pause_after_output bytes (at most a few thousand), while the action runs.
