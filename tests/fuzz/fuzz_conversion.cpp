@@ -1,7 +1,9 @@
 // Runs the whole conversion of an in-memory map.obj into an in-memory map.txt
 // and console text, and checks what the file and the console must hold
 // whatever the input: status 0, counts that match the records, CR LF line
-// ends, every record in its exact format, and output bounded by the input.
+// ends, every record in its exact format, and output bounded by the input;
+// and that short reads, small buffers and the conversion in parts of the
+// input's picking give the same result.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +206,23 @@ bool same_result(const objmap_test::conversion_outcome& a, const objmap_test::co
     return a.status == b.status && a.map_txt == b.map_txt && a.output == b.output && a.error == b.error;
 }
 
+// The conversion in parts of a size and on a number of threads that the input
+// picks, through the smallest buffers.
+objmap_test::conversion_outcome convert_in_parts(const std::string& text) {
+    std::uint64_t pick = 1469598103934665603u;  // FNV-1a of the input
+    for (char c : text) pick = (pick ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    objmap::part_plan plan;
+    plan.part_size = 1 + pick % (text.size() + 1);
+    plan.thread_count = 1 + static_cast<int>((pick >> 32) % 3);
+    plan.input_capacity = objmap::minimum_input_capacity;
+    plan.output_capacity = objmap::longest_record;
+    plan.console_capacity = 1 + (pick >> 40) % 256;
+    objmap_test::memory_file file;
+    file.bytes = text;
+    objmap_test::memory_sink sink;
+    return objmap_test::convert_in_parts_in_memory(&file, &sink, plan);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -219,6 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     objmap_test::memory_sink sink;
     const objmap_test::conversion_outcome tight = objmap_test::convert_in_memory(&file, &sink);
     check(same_result(tight, result), "short reads and small buffers change the result", tight.output);
+    const objmap_test::conversion_outcome parts = convert_in_parts(text);
+    check(same_result(parts, result), "the conversion in parts differs", parts.map_txt + parts.output);
 
     // CR LF reads as LF, before the cut of long lines too.
     if (text.find('\r') == std::string::npos) {
