@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds objmap and runs every test: the unit and end-to-end tests in a release
 # build and in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
+# the tests of the threads in a ThreadSanitizer build,
 # the end-to-end tests against the 32-bit Windows build under Wine, the install
 # rules and the packages made from them (a .deb and the Windows archive), and a
 # short run of each fuzzer. Stages say so plainly when their tools are missing.
@@ -26,12 +27,19 @@ stage() {
     fi
 }
 
+# build_and_test DIRECTORY [CMAKE_ARGUMENTS...] [-- CTEST_ARGUMENTS...]
 build_and_test() {
     local directory=$1
     shift
-    cmake -S . -B "$directory" -DOBJMAP_WERROR=ON "$@" >/dev/null &&
+    local configure=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        configure+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    cmake -S . -B "$directory" -DOBJMAP_WERROR=ON "${configure[@]}" >/dev/null &&
         cmake --build "$directory" -j "$jobs" &&
-        ctest --test-dir "$directory" -j "$jobs" --output-on-failure
+        ctest --test-dir "$directory" -j "$jobs" --output-on-failure "$@"
 }
 
 # Skipped stages print "... skipped: why" and count as skipped, not passed.
@@ -57,6 +65,9 @@ optional_stage() {
 
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
 stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
+# The threads' tests: the conversion in parts in memory and a large mesh end to end.
+stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
+    -- -R 'ConvertMeshInParts|ALargeMesh'
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "install rules" bash tests/check_packages.sh install build
 optional_stage "Debian package" bash tests/check_packages.sh deb build

@@ -113,6 +113,12 @@ void translate_parts_on_worker(void* context) {
     }
 }
 
+// No more workers than parts: one more would only wait.
+int workers_for(const part_plan& plan, std::size_t parts) {
+    return parts < static_cast<std::size_t>(plan.thread_count) ? static_cast<int>(parts > 0 ? parts : 1)
+                                                                : plan.thread_count;
+}
+
 // The vertex count line, written ahead of every part.
 int write_vertex_count(const byte_sink& sink, std::int64_t count, const console& out) {
     char buffer[longest_record];
@@ -132,7 +138,7 @@ int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, con
     counting.file = &file;
     counting.plan = &plan;
     counting.notes.resize(count_parts(input_size, plan.part_size));
-    run_on_workers(plan.thread_count, count_parts_on_worker, &counting, plan.start_thread);
+    run_on_workers(workers_for(plan, counting.notes.size()), count_parts_on_worker, &counting, plan.start_thread);
     const parts_total total = settle_parts(&counting.notes);
     if (total.error != 0) {
         report_file_error(out, "map.obj", describe_error(total.error));
@@ -158,7 +164,8 @@ int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, con
     // Two slots a worker: one it fills while the other waits for its turn.
     open_part_chain(&translating.chain, sink, out, 2 * static_cast<std::size_t>(plan.thread_count),
                     plan.output_capacity, plan.console_capacity);
-    run_on_workers(plan.thread_count, translate_parts_on_worker, &translating, plan.start_thread);
+    run_on_workers(workers_for(plan, translating.parts.size()), translate_parts_on_worker, &translating,
+                   plan.start_thread);
     const run_failure& failure = translating.chain.failure;
     if (failure.status == status_success) return status_success;
     report_file_error(out, failure.file_name, failure.description);
