@@ -130,6 +130,30 @@ int write_vertex_count(const byte_sink& sink, std::int64_t count, const console&
     return status_output_failed;
 }
 
+// The counting pass over every part, on the plan's workers.
+void count_all_parts(counting_run* counting, std::uint64_t input_size) {
+    counting->notes.resize(count_parts(input_size, counting->plan->part_size));
+    run_on_workers(workers_for(*counting->plan, counting->notes.size()), count_parts_on_worker, counting,
+                   counting->plan->start_thread);
+}
+
+// The translating pass over the parts that hold lines, on the plan's workers;
+// returns the first failure.
+run_failure translate_all_parts(translating_run* translating, const parts_total& total, const byte_sink& sink,
+                                const console& out) {
+    for (std::size_t index = 0; index < total.parts; ++index) {
+        if ((*translating->notes)[index].has_lines) translating->parts.push_back(index);
+    }
+    translating->face_count = total.counts.face_records;
+    const part_plan& plan = *translating->plan;
+    const int workers = workers_for(plan, translating->parts.size());
+    // Two slots a worker: one it fills while the other waits for its turn.
+    open_part_chain(&translating->chain, sink, out, 2 * static_cast<std::size_t>(workers), plan.output_capacity,
+                    plan.console_capacity);
+    run_on_workers(workers, translate_parts_on_worker, translating, plan.start_thread);
+    return translating->chain.failure;
+}
+
 }  // namespace
 
 int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const byte_sink& sink,
@@ -137,8 +161,7 @@ int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, con
     counting_run counting;
     counting.file = &file;
     counting.plan = &plan;
-    counting.notes.resize(count_parts(input_size, plan.part_size));
-    run_on_workers(workers_for(plan, counting.notes.size()), count_parts_on_worker, &counting, plan.start_thread);
+    count_all_parts(&counting, input_size);
     const parts_total total = settle_parts(&counting.notes);
     if (total.error != 0) {
         report_file_error(out, "map.obj", describe_error(total.error));
@@ -157,16 +180,7 @@ int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, con
     translating.file = &file;
     translating.plan = &plan;
     translating.notes = &counting.notes;
-    for (std::size_t index = 0; index < total.parts; ++index) {
-        if (counting.notes[index].has_lines) translating.parts.push_back(index);
-    }
-    translating.face_count = total.counts.face_records;
-    // Two slots a worker: one it fills while the other waits for its turn.
-    open_part_chain(&translating.chain, sink, out, 2 * static_cast<std::size_t>(plan.thread_count),
-                    plan.output_capacity, plan.console_capacity);
-    run_on_workers(workers_for(plan, translating.parts.size()), translate_parts_on_worker, &translating,
-                   plan.start_thread);
-    const run_failure& failure = translating.chain.failure;
+    const run_failure failure = translate_all_parts(&translating, total, sink, out);
     if (failure.status == status_success) return status_success;
     report_file_error(out, failure.file_name, failure.description);
     return failure.status;
