@@ -193,4 +193,15 @@ TEST(ConvertMeshInParts, AMeshThatChangedBetweenThePassesIsReported) {
     }
 }
 
+TEST(ConvertMeshInParts, APartThatNoLongerStartsAtALineStartIsAChange) {
+    // The same counts, but the second part's first line now starts a byte later.
+    objmap_test::memory_file file;
+    file.bytes = "v 1 2 3\nv 4 5 6\n";
+    file.after_rewind = "v 1 2 33\nv 4 5 6";
+    const objmap_test::conversion_outcome run = convert_in_parts(&file, plan_of(8, 2));
+    EXPECT_EQ(run.status, objmap::status_input_failed);
+    EXPECT_EQ(run.error, "map.obj: changed while it was being converted\n");
+    EXPECT_EQ(run.map_txt, "2\r\n1.00 2.00 33.00\r\n");  // the part before it, as it now reads
+}
+
 }  // namespace
