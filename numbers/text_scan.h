@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character tests shared by the line reader and the number readers.
 // Plain ASCII rules: the C library's locale-dependent tests are never used on file data.
@@ -25,12 +28,43 @@ inline bool is_ascii_letter(char c) {
 
 // Index of the lowest set bit of a nonzero word.
 inline int lowest_set_bit(std::uint64_t word) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && UINTPTR_MAX > 0xffffffffu
     return __builtin_ctzll(word);
+#elif defined(__GNUC__)
+    // 32-bit targets call a library routine for the 64-bit count; two halves
+    // take one instruction each.
+    const std::uint32_t low = static_cast<std::uint32_t>(word);
+    return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<std::uint32_t>(word >> 32));
 #else
     int index = 0;
     while ((word >> index & 1) == 0) ++index;
     return index;
+#endif
+}
+
+// The first byte equal to c in p[0, size), or nullptr: std::memchr, but
+// inline and sixteen bytes at a time with SSE2, as the line reader calls it
+// per line (some C libraries' memchr goes byte by byte).
+inline const char* find_byte(const char* p, std::size_t size, char c) {
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        const char* last = p + size - 16;
+        for (;;) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+            if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+            if (p == last) return nullptr;
+            // The last block may overlap the one before; its bytes there hold no c.
+            p = last - p >= 16 ? p + 16 : last;
+        }
+    }
+    for (const char* end = p + size; p < end; ++p) {
+        if (*p == c) return p;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(p, c, size));
 #endif
 }
 

@@ -18,6 +18,7 @@
 #include "numbers/number_format.h"
 #include "numbers/number_format_exact.h"
 #include "numbers/number_reader.h"
+#include "numbers/text_scan.h"
 
 namespace {
 
@@ -331,6 +332,36 @@ TEST(CoordinateFormattingSweep, AgreesWithTheExactFormatter) {
     std::mt19937_64 random(11);
     for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
         for (int i = 0; i < 4000; ++i) check(exponent << 23 | static_cast<std::uint32_t>(random() % (1u << 23)));
+    }
+}
+
+// find_byte against memchr at every length up to several blocks, with the
+// byte at every place, alone or followed by more of it, and at every offset
+// from an aligned start (the line reader hands it any position).
+TEST(ByteFindingSweep, AgreesWithMemchrAtEveryLengthAndPlace) {
+    alignas(16) char buffer[96 + 16];
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        char* text = buffer + offset;
+        for (std::size_t size = 0; size <= 96; ++size) {
+            for (std::size_t place = 0; place <= size; ++place) {
+                for (bool repeated : {false, true}) {
+                    std::memset(buffer, 'a', sizeof buffer);
+                    for (std::size_t i = place; i < size && (i == place || repeated); ++i) text[i] = '\n';
+                    const void* expected = std::memchr(text, '\n', size);
+                    ASSERT_EQ(static_cast<const void*>(objmap::find_byte(text, size, '\n')), expected)
+                        << "offset " << offset << ", size " << size << ", place " << place;
+                }
+            }
+        }
+    }
+}
+
+// lowest_set_bit of every one-bit word, alone and with every higher bit set.
+TEST(LowestSetBitSweep, FindsTheLowestOfEveryBit) {
+    for (int bit = 0; bit < 64; ++bit) {
+        const std::uint64_t one = std::uint64_t{1} << bit;
+        ASSERT_EQ(objmap::lowest_set_bit(one), bit);
+        ASSERT_EQ(objmap::lowest_set_bit(~(one - 1)), bit);
     }
 }
 
