@@ -97,14 +97,37 @@ inline int leading_digits_in_word(std::uint64_t word) {
     return lowest_set_bit(not_digit) >> 3;
 }
 
+// The value of the first count (1 to 4) digits of a four-byte word, first
+// digit lowest: as value_of_leading_digits, in 32-bit arithmetic.
+inline std::uint32_t value_of_up_to_four_digits(std::uint32_t word, int count) {
+    std::uint32_t digits = (word & 0x0f0f0f0fu) << (8 * (4 - count));
+    digits = (digits * (10 * 256 + 1)) >> 8 & 0x00ff00ffu;
+    return (digits * (100 * 65536 + 1)) >> 16;
+}
+
+// value_of_leading_digits in 32-bit arithmetic only: each half of the word
+// on its own, the first count - 4 digits of the upper half after the four of
+// the lower. What 32-bit targets use, where a 64-bit product takes three.
+inline std::uint32_t value_of_leading_digits_in_halves(std::uint64_t word, int count) {
+    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000};
+    const std::uint32_t low = static_cast<std::uint32_t>(word);
+    if (count <= 4) return value_of_up_to_four_digits(low, count);
+    return value_of_up_to_four_digits(low, 4) * powers_of_ten[count - 4] +
+           value_of_up_to_four_digits(static_cast<std::uint32_t>(word >> 32), count - 4);
+}
+
 // The value of the first count (1 to 8) digits of a word, first digit most
 // significant: the digits are moved to the top, zeros come in below as leading
 // zeros, and three multiplications join pairs, quads and halves.
 inline std::uint32_t value_of_leading_digits(std::uint64_t word, int count) {
+#if UINTPTR_MAX > 0xffffffffu
     std::uint64_t digits = (word & 0x0f0f0f0f0f0f0f0fu) << (8 * (8 - count));
     digits = (digits * (10 * 256 + 1)) >> 8 & 0x00ff00ff00ff00ffu;
     digits = (digits * (100 * 65536 + 1)) >> 16 & 0x0000ffff0000ffffu;
     return static_cast<std::uint32_t>((digits * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32);
+#else
+    return value_of_leading_digits_in_halves(word, count);
+#endif
 }
 
 // The eight bytes from p on as one word, those at or past end read as zero

@@ -356,6 +356,27 @@ TEST(ByteFindingSweep, AgreesWithMemchrAtEveryLengthAndPlace) {
     }
 }
 
+// Both ways of taking the value of a word's leading digits, the 64-bit one
+// and the one in 32-bit halves that 32-bit targets use, against digit-by-digit
+// reading: every count, random digits, and any bytes past them.
+TEST(LeadingDigitsSweep, BothWaysAgreeWithDigitByDigitValues) {
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 400000; ++i) {
+        const int count = 1 + i % 8;
+        const std::uint64_t noise = random();
+        char bytes[8];
+        std::uint32_t expected = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int digit = static_cast<int>((noise >> (4 * k)) % 10);
+            bytes[k] = k < count ? static_cast<char>('0' + digit) : static_cast<char>(noise >> (8 * k));
+            if (k < count) expected = expected * 10 + static_cast<std::uint32_t>(digit);
+        }
+        const std::uint64_t word = objmap::load_eight_bytes(bytes);
+        ASSERT_EQ(objmap::value_of_leading_digits(word, count), expected) << std::string(bytes, 8);
+        ASSERT_EQ(objmap::value_of_leading_digits_in_halves(word, count), expected) << std::string(bytes, 8);
+    }
+}
+
 // lowest_set_bit of every one-bit word, alone and with every higher bit set.
 TEST(LowestSetBitSweep, FindsTheLowestOfEveryBit) {
     for (int bit = 0; bit < 64; ++bit) {
