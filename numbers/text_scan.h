@@ -85,9 +85,28 @@ inline std::uint64_t load_eight_bytes(const char* p) {
            std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
 }
 
+// How many of the four bytes of a half word (first byte lowest) are ASCII
+// digits before the first that isn't: leading_digits_in_word in 32 bits.
+inline int leading_digits_in_half(std::uint32_t half) {
+    const std::uint32_t offset = half ^ 0x30303030u;
+    const std::uint32_t not_digit = (((offset & 0x7f7f7f7fu) + 0x76767676u) | offset) & 0x80808080u;
+    return not_digit == 0 ? 4 : lowest_set_bit(not_digit) >> 3;
+}
+
+// leading_digits_in_word in 32-bit arithmetic: each half on its own, the
+// upper only when the lower holds four digits. What 32-bit targets use.
+inline int leading_digits_in_halves(std::uint64_t word) {
+    const int low = leading_digits_in_half(static_cast<std::uint32_t>(word));
+    return low < 4 ? low : 4 + leading_digits_in_half(static_cast<std::uint32_t>(word >> 32));
+}
+
+
 // How many of the eight bytes of a word (first byte lowest) are ASCII digits
 // before the first that isn't. Plain 64-bit arithmetic, no per-byte branches.
 inline int leading_digits_in_word(std::uint64_t word) {
+#if UINTPTR_MAX <= 0xffffffffu
+    return leading_digits_in_halves(word);
+#else
     const std::uint64_t offset = word ^ 0x3030303030303030u;  // digits become 0..9
     // The top bit of a byte ends up set when its offset is 10 or more; masking
     // first keeps every sum inside its byte.
@@ -95,6 +114,7 @@ inline int leading_digits_in_word(std::uint64_t word) {
         (((offset & 0x7f7f7f7f7f7f7f7fu) + 0x7676767676767676u) | offset) & 0x8080808080808080u;
     if (not_digit == 0) return 8;
     return lowest_set_bit(not_digit) >> 3;
+#endif
 }
 
 // The value of the first count (1 to 4) digits of a four-byte word, first

@@ -356,10 +356,11 @@ TEST(ByteFindingSweep, AgreesWithMemchrAtEveryLengthAndPlace) {
     }
 }
 
-// Both ways of taking the value of a word's leading digits, the 64-bit one
+// Both ways of counting and valuing a word's leading digits, the 64-bit one
 // and the one in 32-bit halves that 32-bit targets use, against digit-by-digit
-// reading: every count, random digits, and any bytes past them.
-TEST(LeadingDigitsSweep, BothWaysAgreeWithDigitByDigitValues) {
+// reading: every count, random digits, and any bytes past them (every byte
+// value in turn right after the digits, where the count stops or goes on).
+TEST(LeadingDigitsSweep, BothWaysAgreeWithDigitByDigitReading) {
     std::mt19937_64 random(5);
     for (int i = 0; i < 400000; ++i) {
         const int count = 1 + i % 8;
@@ -371,9 +372,15 @@ TEST(LeadingDigitsSweep, BothWaysAgreeWithDigitByDigitValues) {
             bytes[k] = k < count ? static_cast<char>('0' + digit) : static_cast<char>(noise >> (8 * k));
             if (k < count) expected = expected * 10 + static_cast<std::uint32_t>(digit);
         }
+        if (count < 8) bytes[count] = static_cast<char>(i / 8 % 256);
+        int run = 0;
+        while (run < 8 && bytes[run] >= '0' && bytes[run] <= '9') ++run;
         const std::uint64_t word = objmap::load_eight_bytes(bytes);
-        ASSERT_EQ(objmap::value_of_leading_digits(word, count), expected) << std::string(bytes, 8);
-        ASSERT_EQ(objmap::value_of_leading_digits_in_halves(word, count), expected) << std::string(bytes, 8);
+        const std::string shown(bytes, 8);
+        ASSERT_EQ(objmap::leading_digits_in_word(word), run) << shown;
+        ASSERT_EQ(objmap::leading_digits_in_halves(word), run) << shown;
+        ASSERT_EQ(objmap::value_of_leading_digits(word, count), expected) << shown;
+        ASSERT_EQ(objmap::value_of_leading_digits_in_halves(word, count), expected) << shown;
     }
 }
 
