@@ -42,6 +42,14 @@ inline int lowest_set_bit(std::uint64_t word) {
 #endif
 }
 
+#if defined(__SSE2__)
+// One bit a byte of p[0, 16), set where the byte is the one in every byte of wanted.
+inline unsigned matching_bytes(const char* p, __m128i wanted) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+}
+#endif
+
 // The first byte equal to c in p[0, size), or nullptr: std::memchr, but
 // inline and sixteen bytes at a time with SSE2, as the line reader calls it
 // per line (some C libraries' memchr goes byte by byte).
@@ -50,14 +58,13 @@ inline const char* find_byte(const char* p, std::size_t size, char c) {
     if (size >= 16) {
         const __m128i wanted = _mm_set1_epi8(c);
         const char* last = p + size - 16;
-        for (;;) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
-            if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
-            if (p == last) return nullptr;
-            // The last block may overlap the one before; its bytes there hold no c.
-            p = last - p >= 16 ? p + 16 : last;
+        for (; p < last; p += 16) {
+            const unsigned hits = matching_bytes(p, wanted);
+            if (hits != 0) return p + lowest_set_bit(hits);
         }
+        // The last sixteen bytes, which may overlap the block before: its bytes there hold no c.
+        const unsigned hits = matching_bytes(last, wanted);
+        return hits != 0 ? last + lowest_set_bit(hits) : nullptr;
     }
     for (const char* end = p + size; p < end; ++p) {
         if (*p == c) return p;
