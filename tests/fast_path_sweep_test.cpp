@@ -289,6 +289,32 @@ TEST(FaceCornerSweep, CornersAndCountsAgreeWithCornerByCornerReading) {
     }
 }
 
+// Every literal of up to six digits, and every one of seven that is a digit
+// times a power of ten or one off it, alone on a face line and as a corner
+// with a tail, with and without a leading zero: its index's text is the
+// literal less one (from the literal's own text when it has no leading zero).
+TEST(FaceCornerSweep, EveryShortLiteralGivesItsIndex) {
+    std::vector<std::int64_t> literals;
+    for (std::int64_t literal = 0; literal < 1000000; ++literal) literals.push_back(literal);
+    for (std::int64_t power = 1000000; power <= 9000000; power += 1000000) {
+        for (std::int64_t delta = -1; delta <= 1; ++delta) literals.push_back(power + delta);
+    }
+    for (const std::int64_t literal : literals) {
+        for (const char* form : {"f %s", "f %s/2/3 1", "f 0%s"}) {
+            const std::string digits = std::to_string(literal);
+            const std::string line = std::string(form).replace(std::string(form).find("%s"), 2, digits);
+            objmap::mesh_line mesh_line;
+            mesh_line.text = line.data();
+            mesh_line.length = line.size();
+            mesh_line.number_end = line.size();
+            objmap::face_corners reading = objmap::start_face_corners(mesh_line, 1000);
+            objmap::index_text index;
+            ASSERT_TRUE(objmap::read_face_corner(&reading, &index)) << line;
+            ASSERT_EQ(std::string(index.text, index.length), std::to_string(literal == 0 ? -1 : literal - 1)) << line;
+        }
+    }
+}
+
 // format_integer around every power of ten, at the 64-bit ends and at random,
 // against the standard library's decimal text.
 TEST(IntegerFormattingSweep, MatchesDecimalTextEverywhere) {
