@@ -168,6 +168,75 @@ echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
 [ "${legs_differ:-no}" = no ] || exit 1
 
+# The 32-bit Windows objmap.exe under Wine against the Linux build, each held
+# to one CPU with taskset -c 0 and then on all CPUs, runs alternating, on the
+# 500 MB mesh; both must write the same map.txt. Skipped, saying so, without
+# mingw-w64, Wine or taskset. Self-contained: its own build, prefix and lines.
+wine_leg() {
+  local name=plain-500MB
+  local dir=$cache/$name
+  echo
+  local missing=
+  command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || missing="i686-w64-mingw32-g++ (Debian: g++-mingw-w64-i686)"
+  [ -n "$missing" ] || command -v wine >/dev/null 2>&1 || missing="wine (Debian: wine and wine32)"
+  [ -n "$missing" ] || command -v wineserver >/dev/null 2>&1 || missing="wineserver (Debian: wine and wine32)"
+  [ -n "$missing" ] || command -v taskset >/dev/null 2>&1 || missing="taskset (Debian: util-linux)"
+  if [ -n "$missing" ]; then
+    echo "== Wine leg skipped: $missing not found"
+    return 0
+  fi
+  echo "== Wine leg: objmap.exe (build-bench-windows) against the Linux build, $name, $runs runs each, alternating"
+  cmake -S . -B build-bench-windows -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchain-mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-bench-windows -j "$jobs" --target objmap >/dev/null
+  local exe=$(pwd)/build-bench-windows/objmap.exe
+  # A quiet prefix of its own and one server for all runs, so no run pays for a cold start.
+  export WINEPREFIX=$(pwd)/build-bench-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  mkdir -p "$WINEPREFIX"
+  local own_server=no
+  if wineserver -p 2>/dev/null; then own_server=yes; fi
+  [ -f "$WINEPREFIX/system.reg" ] || WINEARCH=win32 wineboot --init >/dev/null 2>&1 || true
+  wine cmd /c exit >/dev/null 2>&1 || true
+
+  # Both warm the cache and must write the same map.txt.
+  measure_in "$dir" taskset -c 0 "$tool" >/dev/null
+  cp "$dir/map.txt" "$dir/linux-map.txt"
+  measure_in "$dir" taskset -c 0 wine "$exe" >/dev/null
+  local same_exe=yes
+  cmp -s "$dir/map.txt" "$dir/linux-map.txt" || same_exe="NO: map.txt of objmap.exe differs"
+  rm -f "$dir/linux-map.txt"
+
+  local linux_one=() exe_one=() linux_all=() exe_all=() linux_peaks=() exe_peaks=() t peak
+  for ((run = 1; run <= runs; ++run)); do
+    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 "$tool")"; linux_one+=("$t") linux_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 wine "$exe")"; exe_one+=("$t") exe_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" "$tool")"; linux_all+=("$t") linux_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" wine "$exe")"; exe_all+=("$t") exe_peaks+=("$peak")
+    printf '   run %d: one CPU: Linux %.3f s, exe %.3f s; all CPUs: Linux %.3f s, exe %.3f s\n' \
+      "$run" "${linux_one[-1]}" "${exe_one[-1]}" "${linux_all[-1]}" "${exe_all[-1]}"
+  done
+  [ "$own_server" = yes ] && wineserver -k 2>/dev/null
+
+  local l1 e1 la ea lp ep
+  l1=$(printf '%s\n' "${linux_one[@]}" | median)
+  e1=$(printf '%s\n' "${exe_one[@]}" | median)
+  la=$(printf '%s\n' "${linux_all[@]}" | median)
+  ea=$(printf '%s\n' "${exe_all[@]}" | median)
+  lp=$(printf '%s\n' "${linux_peaks[@]}" | sort -g | tail -1)
+  ep=$(printf '%s\n' "${exe_peaks[@]}" | sort -g | tail -1)
+  echo
+  echo "== Wine leg results ($name, medians of $runs runs; one CPU = taskset -c 0)"
+  printf '%-22s %12s %12s %9s\n' program "one CPU s" "all CPUs s" "peak MiB"
+  awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v lp="$lp" -v ep="$ep" 'BEGIN {
+    printf "%-22s %12.3f %12.3f %9.2f\n", "Linux build", l1, la, lp / 1024
+    printf "%-22s %12.3f %12.3f %9.2f\n", "objmap.exe under Wine", e1, ea, ep / 1024
+    printf "exe / Linux: one CPU %.2f, all CPUs %.2f\n", e1 / l1, ea / la }'
+  echo "map.txt of objmap.exe equals that of the Linux build: $same_exe"
+  [ "$same_exe" = yes ]
+}
+wine_leg
+
 if [ "$micro" = yes ]; then
   echo
   echo "== micro-benchmarks"

@@ -40,13 +40,15 @@ void write_index_text(std::int64_t index, index_text* out) {
     out->length = static_cast<std::uint8_t>(format_integer(index, out->text) - out->text);
 }
 
-// The text of the index of a literal of run digits (1 to 7), the first in the
-// lowest byte of word. Without a leading zero and when the last digit isn't 0,
-// that is the literal's own text with its last digit one less.
-inline void write_index_of_digits(std::uint64_t word, int run, index_text* out) {
-    const int last_shift = 8 * (run - 1);
-    if ((word & 0xff) != '0' && ((word >> last_shift) & 0xff) != '0') {
-        store_eight_bytes(word - (std::uint64_t{1} << last_shift), out->text);
+// The text of the index of a literal of run digits (1 to 7) at digits, which
+// word holds from its lowest byte on. Without a leading zero and when the last
+// digit isn't 0, that is the literal's own text with its last digit one less.
+// The digits are tested and changed a byte at a time: on 32-bit targets a
+// shift of the word by a variable count takes several instructions.
+inline void write_index_of_digits(const char* digits, std::uint64_t word, int run, index_text* out) {
+    if (digits[0] != '0' && digits[run - 1] != '0') {
+        store_eight_bytes(word, out->text);
+        --out->text[run - 1];
         out->length = static_cast<std::uint8_t>(run);
     } else {
         write_index_text(index_of_literal(value_of_leading_digits(word, run), 0), out);
@@ -66,7 +68,7 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
     const std::uint64_t word = load_word_before(begin, p, end);
     const int run = leading_digits_in_word(word);
     if (run != 0 && run != 8) {
-        if (index != nullptr) write_index_of_digits(word, run, index);
+        if (index != nullptr) write_index_of_digits(p, word, run, index);
         p += run;
     } else {
         std::int64_t literal;

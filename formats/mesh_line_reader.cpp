@@ -30,9 +30,9 @@ void fill_buffer(mesh_input* input, std::size_t wanted) {
             input->source_done = true;
             break;
         }
-        char* marker = static_cast<char*>(std::memchr(input->end, end_of_input_byte, static_cast<std::size_t>(count)));
+        const char* marker = find_byte(input->end, static_cast<std::size_t>(count), end_of_input_byte);
         if (marker != nullptr) {
-            input->end = marker;
+            input->end += marker - input->end;
             input->source_done = true;
         } else {
             input->end += count;
@@ -50,7 +50,7 @@ void skip_rest_of_line(mesh_input* input) {
         std::size_t available = static_cast<std::size_t>(input->end - input->next);
         const std::uint64_t to_stop = input->stop_position - position;
         if (to_stop < available) available = static_cast<std::size_t>(to_stop);
-        const char* feed = static_cast<const char*>(std::memchr(input->next, '\n', available));
+        const char* feed = find_byte(input->next, available, '\n');
         if (feed != nullptr) {
             input->next += feed - input->next + 1;
             return;
@@ -119,7 +119,7 @@ bool read_mesh_line(mesh_input* input, mesh_line* line) {
 
     const char* text = input->next;
     const std::size_t window = available < line_window ? available : line_window;
-    const char* feed = static_cast<const char*>(std::memchr(text, '\n', window));
+    const char* feed = find_byte(text, window, '\n');
     std::size_t length;  // characters after the CR LF rule, before any cut
     const char* after;   // where the next line starts, when known
     if (feed != nullptr) {

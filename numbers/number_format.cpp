@@ -57,6 +57,17 @@ char* write_unsigned(std::uint64_t value, char* out) {
 
 constexpr std::uint32_t eight_digit_limit = 100000000;
 
+#if UINTPTR_MAX <= 0xffffffffu
+// The four decimal digits of a value below 10^4, one a byte, the first in the
+// lowest byte: one lane of eight_digits below, for 32-bit targets.
+std::uint32_t four_digits(std::uint32_t value) {
+    const std::uint32_t high_pair = (value * 10486) >> 20;
+    const std::uint32_t pairs = high_pair | (value - 100 * high_pair) << 16;
+    const std::uint32_t tens = (pairs * 103) >> 10 & 0x000f000fu;
+    return tens | (pairs - 10 * tens) << 8;
+}
+#endif
+
 // The eight decimal digits of a value below 10^8, leading zeros included, one
 // a byte, the first digit in the lowest byte. No loop and no division: the
 // value splits into two halves of four digits, each half into two pairs and
@@ -64,11 +75,16 @@ constexpr std::uint32_t eight_digit_limit = 100000000;
 // exactly in these ranges (x * 10486 >> 20 is x / 100 below 10^4, x * 103 >> 10
 // is x / 10 below 100).
 std::uint64_t eight_digits(std::uint32_t value) {
+#if UINTPTR_MAX <= 0xffffffffu
+    // 32-bit targets: each half in a 32-bit word of its own, the same steps.
+    return four_digits(value / 10000) | std::uint64_t{four_digits(value % 10000)} << 32;
+#else
     const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
     const std::uint64_t high_pairs = (halves * 10486) >> 20 & 0x0000007f0000007fu;
     const std::uint64_t pairs = high_pairs | (halves - 100 * high_pairs) << 16;
     const std::uint64_t tens = (pairs * 103) >> 10 & 0x000f000f000f000fu;
     return tens | (pairs - 10 * tens) << 8;
+#endif
 }
 
 // How many digits a value below 10^8 has, from its eight_digits: the leading

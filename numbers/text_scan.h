@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character tests shared by the line reader and the number readers.
 // Plain ASCII rules: the C library's locale-dependent tests are never used on file data.
@@ -25,12 +28,50 @@ inline bool is_ascii_letter(char c) {
 
 // Index of the lowest set bit of a nonzero word.
 inline int lowest_set_bit(std::uint64_t word) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && UINTPTR_MAX > 0xffffffffu
     return __builtin_ctzll(word);
+#elif defined(__GNUC__)
+    // 32-bit targets call a library routine for the 64-bit count; two halves
+    // take one instruction each.
+    const std::uint32_t low = static_cast<std::uint32_t>(word);
+    return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<std::uint32_t>(word >> 32));
 #else
     int index = 0;
     while ((word >> index & 1) == 0) ++index;
     return index;
+#endif
+}
+
+#if defined(__SSE2__)
+// One bit a byte of p[0, 16), set where the byte is the one in every byte of wanted.
+inline unsigned matching_bytes(const char* p, __m128i wanted) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+}
+#endif
+
+// The first byte equal to c in p[0, size), or nullptr: std::memchr, but
+// inline and sixteen bytes at a time with SSE2, as the line reader calls it
+// per line (some C libraries' memchr goes byte by byte).
+inline const char* find_byte(const char* p, std::size_t size, char c) {
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        const char* last = p + size - 16;
+        for (; p < last; p += 16) {
+            const unsigned hits = matching_bytes(p, wanted);
+            if (hits != 0) return p + lowest_set_bit(hits);
+        }
+        // The last sixteen bytes, which may overlap the block before: its bytes there hold no c.
+        const unsigned hits = matching_bytes(last, wanted);
+        return hits != 0 ? last + lowest_set_bit(hits) : nullptr;
+    }
+    for (const char* end = p + size; p < end; ++p) {
+        if (*p == c) return p;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(p, c, size));
 #endif
 }
 
@@ -51,9 +92,28 @@ inline std::uint64_t load_eight_bytes(const char* p) {
            std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
 }
 
+// How many of the four bytes of a half word (first byte lowest) are ASCII
+// digits before the first that isn't: leading_digits_in_word in 32 bits.
+inline int leading_digits_in_half(std::uint32_t half) {
+    const std::uint32_t offset = half ^ 0x30303030u;
+    const std::uint32_t not_digit = (((offset & 0x7f7f7f7fu) + 0x76767676u) | offset) & 0x80808080u;
+    return not_digit == 0 ? 4 : lowest_set_bit(not_digit) >> 3;
+}
+
+// leading_digits_in_word in 32-bit arithmetic: each half on its own, the
+// upper only when the lower holds four digits. What 32-bit targets use.
+inline int leading_digits_in_halves(std::uint64_t word) {
+    const int low = leading_digits_in_half(static_cast<std::uint32_t>(word));
+    return low < 4 ? low : 4 + leading_digits_in_half(static_cast<std::uint32_t>(word >> 32));
+}
+
+
 // How many of the eight bytes of a word (first byte lowest) are ASCII digits
 // before the first that isn't. Plain 64-bit arithmetic, no per-byte branches.
 inline int leading_digits_in_word(std::uint64_t word) {
+#if UINTPTR_MAX <= 0xffffffffu
+    return leading_digits_in_halves(word);
+#else
     const std::uint64_t offset = word ^ 0x3030303030303030u;  // digits become 0..9
     // The top bit of a byte ends up set when its offset is 10 or more; masking
     // first keeps every sum inside its byte.
@@ -61,16 +121,40 @@ inline int leading_digits_in_word(std::uint64_t word) {
         (((offset & 0x7f7f7f7f7f7f7f7fu) + 0x7676767676767676u) | offset) & 0x8080808080808080u;
     if (not_digit == 0) return 8;
     return lowest_set_bit(not_digit) >> 3;
+#endif
+}
+
+// The value of the first count (1 to 4) digits of a four-byte word, first
+// digit lowest: as value_of_leading_digits, in 32-bit arithmetic.
+inline std::uint32_t value_of_up_to_four_digits(std::uint32_t word, int count) {
+    std::uint32_t digits = (word & 0x0f0f0f0fu) << (8 * (4 - count));
+    digits = (digits * (10 * 256 + 1)) >> 8 & 0x00ff00ffu;
+    return (digits * (100 * 65536 + 1)) >> 16;
+}
+
+// value_of_leading_digits in 32-bit arithmetic only: each half of the word
+// on its own, the first count - 4 digits of the upper half after the four of
+// the lower. What 32-bit targets use, where a 64-bit product takes three.
+inline std::uint32_t value_of_leading_digits_in_halves(std::uint64_t word, int count) {
+    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000};
+    const std::uint32_t low = static_cast<std::uint32_t>(word);
+    if (count <= 4) return value_of_up_to_four_digits(low, count);
+    return value_of_up_to_four_digits(low, 4) * powers_of_ten[count - 4] +
+           value_of_up_to_four_digits(static_cast<std::uint32_t>(word >> 32), count - 4);
 }
 
 // The value of the first count (1 to 8) digits of a word, first digit most
 // significant: the digits are moved to the top, zeros come in below as leading
 // zeros, and three multiplications join pairs, quads and halves.
 inline std::uint32_t value_of_leading_digits(std::uint64_t word, int count) {
+#if UINTPTR_MAX > 0xffffffffu
     std::uint64_t digits = (word & 0x0f0f0f0f0f0f0f0fu) << (8 * (8 - count));
     digits = (digits * (10 * 256 + 1)) >> 8 & 0x00ff00ff00ff00ffu;
     digits = (digits * (100 * 65536 + 1)) >> 16 & 0x0000ffff0000ffffu;
     return static_cast<std::uint32_t>((digits * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32);
+#else
+    return value_of_leading_digits_in_halves(word, count);
+#endif
 }
 
 // The eight bytes from p on as one word, those at or past end read as zero

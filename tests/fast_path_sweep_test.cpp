@@ -18,6 +18,7 @@
 #include "numbers/number_format.h"
 #include "numbers/number_format_exact.h"
 #include "numbers/number_reader.h"
+#include "numbers/text_scan.h"
 
 namespace {
 
@@ -288,6 +289,32 @@ TEST(FaceCornerSweep, CornersAndCountsAgreeWithCornerByCornerReading) {
     }
 }
 
+// Every literal of up to six digits, and every one of seven that is a digit
+// times a power of ten or one off it, alone on a face line and as a corner
+// with a tail, with and without a leading zero: its index's text is the
+// literal less one (from the literal's own text when it has no leading zero).
+TEST(FaceCornerSweep, EveryShortLiteralGivesItsIndex) {
+    std::vector<std::int64_t> literals;
+    for (std::int64_t literal = 0; literal < 1000000; ++literal) literals.push_back(literal);
+    for (std::int64_t power = 1000000; power <= 9000000; power += 1000000) {
+        for (std::int64_t delta = -1; delta <= 1; ++delta) literals.push_back(power + delta);
+    }
+    for (const std::int64_t literal : literals) {
+        for (const char* form : {"f %s", "f %s/2/3 1", "f 0%s"}) {
+            const std::string digits = std::to_string(literal);
+            const std::string line = std::string(form).replace(std::string(form).find("%s"), 2, digits);
+            objmap::mesh_line mesh_line;
+            mesh_line.text = line.data();
+            mesh_line.length = line.size();
+            mesh_line.number_end = line.size();
+            objmap::face_corners reading = objmap::start_face_corners(mesh_line, 1000);
+            objmap::index_text index;
+            ASSERT_TRUE(objmap::read_face_corner(&reading, &index)) << line;
+            ASSERT_EQ(std::string(index.text, index.length), std::to_string(literal == 0 ? -1 : literal - 1)) << line;
+        }
+    }
+}
+
 // format_integer around every power of ten, at the 64-bit ends and at random,
 // against the standard library's decimal text.
 TEST(IntegerFormattingSweep, MatchesDecimalTextEverywhere) {
@@ -331,6 +358,64 @@ TEST(CoordinateFormattingSweep, AgreesWithTheExactFormatter) {
     std::mt19937_64 random(11);
     for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
         for (int i = 0; i < 4000; ++i) check(exponent << 23 | static_cast<std::uint32_t>(random() % (1u << 23)));
+    }
+}
+
+// find_byte against memchr at every length up to several blocks, with the
+// byte at every place, alone or followed by more of it, and at every offset
+// from an aligned start (the line reader hands it any position).
+TEST(ByteFindingSweep, AgreesWithMemchrAtEveryLengthAndPlace) {
+    alignas(16) char buffer[96 + 16];
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        char* text = buffer + offset;
+        for (std::size_t size = 0; size <= 96; ++size) {
+            for (std::size_t place = 0; place <= size; ++place) {
+                for (bool repeated : {false, true}) {
+                    std::memset(buffer, 'a', sizeof buffer);
+                    for (std::size_t i = place; i < size && (i == place || repeated); ++i) text[i] = '\n';
+                    const void* expected = std::memchr(text, '\n', size);
+                    ASSERT_EQ(static_cast<const void*>(objmap::find_byte(text, size, '\n')), expected)
+                        << "offset " << offset << ", size " << size << ", place " << place;
+                }
+            }
+        }
+    }
+}
+
+// Both ways of counting and valuing a word's leading digits, the 64-bit one
+// and the one in 32-bit halves that 32-bit targets use, against digit-by-digit
+// reading: every count, random digits, and any bytes past them (every byte
+// value in turn right after the digits, where the count stops or goes on).
+TEST(LeadingDigitsSweep, BothWaysAgreeWithDigitByDigitReading) {
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 400000; ++i) {
+        const int count = 1 + i % 8;
+        const std::uint64_t noise = random();
+        char bytes[8];
+        std::uint32_t expected = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int digit = static_cast<int>((noise >> (4 * k)) % 10);
+            bytes[k] = k < count ? static_cast<char>('0' + digit) : static_cast<char>(noise >> (8 * k));
+            if (k < count) expected = expected * 10 + static_cast<std::uint32_t>(digit);
+        }
+        if (count < 8) bytes[count] = static_cast<char>(i / 8 % 256);
+        int run = 0;
+        while (run < 8 && bytes[run] >= '0' && bytes[run] <= '9') ++run;
+        const std::uint64_t word = objmap::load_eight_bytes(bytes);
+        const std::string shown(bytes, 8);
+        ASSERT_EQ(objmap::leading_digits_in_word(word), run) << shown;
+        ASSERT_EQ(objmap::leading_digits_in_halves(word), run) << shown;
+        ASSERT_EQ(objmap::value_of_leading_digits(word, count), expected) << shown;
+        ASSERT_EQ(objmap::value_of_leading_digits_in_halves(word, count), expected) << shown;
+    }
+}
+
+// lowest_set_bit of every one-bit word, alone and with every higher bit set.
+TEST(LowestSetBitSweep, FindsTheLowestOfEveryBit) {
+    for (int bit = 0; bit < 64; ++bit) {
+        const std::uint64_t one = std::uint64_t{1} << bit;
+        ASSERT_EQ(objmap::lowest_set_bit(one), bit);
+        ASSERT_EQ(objmap::lowest_set_bit(~(one - 1)), bit);
     }
 }
 
