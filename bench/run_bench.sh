@@ -177,7 +177,7 @@ wine_leg() {
   local dir=$cache/$name
   echo
   local missing=
-  command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || missing="i686-w64-mingw32-g++ (Debian: g++-mingw-w64-i686)"
+  command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="i686-w64-mingw32-g++-posix (Debian: g++-mingw-w64-i686-posix)"
   [ -n "$missing" ] || command -v wine >/dev/null 2>&1 || missing="wine (Debian: wine and wine32)"
   [ -n "$missing" ] || command -v wineserver >/dev/null 2>&1 || missing="wineserver (Debian: wine and wine32)"
   [ -n "$missing" ] || command -v taskset >/dev/null 2>&1 || missing="taskset (Debian: util-linux)"
@@ -207,30 +207,33 @@ wine_leg() {
   cmp -s "$dir/map.txt" "$dir/linux-map.txt" || same_exe="NO: map.txt of objmap.exe differs"
   rm -f "$dir/linux-map.txt"
 
-  local linux_one=() exe_one=() linux_all=() exe_all=() linux_peaks=() exe_peaks=() t peak
+  local linux_one=() exe_one=() linux_all=() exe_all=() t peak
+  local linux_one_peaks=() exe_one_peaks=() linux_all_peaks=() exe_all_peaks=()
   for ((run = 1; run <= runs; ++run)); do
-    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 "$tool")"; linux_one+=("$t") linux_peaks+=("$peak")
-    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 wine "$exe")"; exe_one+=("$t") exe_peaks+=("$peak")
-    read -r t peak <<< "$(measure_in "$dir" "$tool")"; linux_all+=("$t") linux_peaks+=("$peak")
-    read -r t peak <<< "$(measure_in "$dir" wine "$exe")"; exe_all+=("$t") exe_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 "$tool")"; linux_one+=("$t") linux_one_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 wine "$exe")"; exe_one+=("$t") exe_one_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" "$tool")"; linux_all+=("$t") linux_all_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" wine "$exe")"; exe_all+=("$t") exe_all_peaks+=("$peak")
     printf '   run %d: one CPU: Linux %.3f s, exe %.3f s; all CPUs: Linux %.3f s, exe %.3f s\n' \
       "$run" "${linux_one[-1]}" "${exe_one[-1]}" "${linux_all[-1]}" "${exe_all[-1]}"
   done
   [ "$own_server" = yes ] && wineserver -k 2>/dev/null
 
-  local l1 e1 la ea lp ep
+  local l1 e1 la ea l1p e1p lap eap
   l1=$(printf '%s\n' "${linux_one[@]}" | median)
   e1=$(printf '%s\n' "${exe_one[@]}" | median)
   la=$(printf '%s\n' "${linux_all[@]}" | median)
   ea=$(printf '%s\n' "${exe_all[@]}" | median)
-  lp=$(printf '%s\n' "${linux_peaks[@]}" | sort -g | tail -1)
-  ep=$(printf '%s\n' "${exe_peaks[@]}" | sort -g | tail -1)
+  l1p=$(printf '%s\n' "${linux_one_peaks[@]}" | sort -g | tail -1)
+  e1p=$(printf '%s\n' "${exe_one_peaks[@]}" | sort -g | tail -1)
+  lap=$(printf '%s\n' "${linux_all_peaks[@]}" | sort -g | tail -1)
+  eap=$(printf '%s\n' "${exe_all_peaks[@]}" | sort -g | tail -1)
   echo
-  echo "== Wine leg results ($name, medians of $runs runs; one CPU = taskset -c 0)"
-  printf '%-22s %12s %12s %9s\n' program "one CPU s" "all CPUs s" "peak MiB"
-  awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v lp="$lp" -v ep="$ep" 'BEGIN {
-    printf "%-22s %12.3f %12.3f %9.2f\n", "Linux build", l1, la, lp / 1024
-    printf "%-22s %12.3f %12.3f %9.2f\n", "objmap.exe under Wine", e1, ea, ep / 1024
+  echo "== Wine leg results ($name, medians of $runs runs; one CPU = taskset -c 0; all CPUs = $all_cpus)"
+  printf '%-22s %12s %12s %14s %14s\n' program "one CPU s" "all CPUs s" "one CPU MiB" "all CPUs MiB"
+  awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v l1p="$l1p" -v e1p="$e1p" -v lap="$lap" -v eap="$eap" 'BEGIN {
+    printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "Linux build", l1, la, l1p / 1024, lap / 1024
+    printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "objmap.exe under Wine", e1, ea, e1p / 1024, eap / 1024
     printf "exe / Linux: one CPU %.2f, all CPUs %.2f\n", e1 / l1, ea / la }'
   echo "map.txt of objmap.exe equals that of the Linux build: $same_exe"
   [ "$same_exe" = yes ]
