@@ -68,8 +68,10 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
         ++chain->turn;
         slot = finished_slot_of(chain, chain->turn);
         if (slot == nullptr) chain->writing = false;
+        const bool turn_awaited = slot == nullptr && chain->turn_waiters > 0;
         guard.unlock();
-        chain->changed.notify_all();
+        chain->slot_freed.notify_one();
+        if (turn_awaited) chain->turn_moved.notify_all();
         if (slot == nullptr) return;
         write_part(chain, slot);
     }
@@ -79,7 +81,9 @@ void take_part_turn(part_output* output) {
     if (output->has_turn) return;
     part_chain* chain = output->chain;
     std::unique_lock<std::mutex> guard(chain->lock);
-    chain->changed.wait(guard, [&] { return chain->turn == output->slot->part && !chain->writing; });
+    ++chain->turn_waiters;
+    chain->turn_moved.wait(guard, [&] { return chain->turn == output->slot->part && !chain->writing; });
+    --chain->turn_waiters;
     chain->writing = true;
     output->has_turn = true;
 }
@@ -143,7 +147,7 @@ void begin_part_output(part_output* output, part_chain* chain) {
     output->has_turn = false;
     std::unique_lock<std::mutex> guard(chain->lock);
     part_slot* slot = nullptr;
-    chain->changed.wait(guard, [&] {
+    chain->slot_freed.wait(guard, [&] {
         for (part_slot& candidate : chain->slots) {
             if (candidate.use == slot_use::free) slot = &candidate;
         }
@@ -158,7 +162,7 @@ void cancel_part_output(part_output* output) {
         std::lock_guard<std::mutex> guard(output->chain->lock);
         output->slot->use = slot_use::free;
     }
-    output->chain->changed.notify_all();
+    output->chain->slot_freed.notify_one();
 }
 
 void name_part(part_output* output, std::size_t part) {

@@ -48,7 +48,11 @@ struct part_chain {
     console out;     // the run's console
     std::vector<part_slot> slots;
     std::mutex lock;
-    std::condition_variable changed;  // a slot freed, or the turn moved on
+    // Waking only those who can go on: on some systems (Windows under Wine)
+    // every wake is a round trip to another process.
+    std::condition_variable slot_freed;
+    std::condition_variable turn_moved;  // the turn moved on, or its writer stopped writing
+    int turn_waiters = 0;
     std::size_t turn = 0;             // the part whose output goes out next
     bool writing = false;             // a worker has the turn
     // What the parts before the turn leave held; only the worker with the turn
