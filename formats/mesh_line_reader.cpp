@@ -30,7 +30,7 @@ void fill_buffer(mesh_input* input, std::size_t wanted) {
             input->source_done = true;
             break;
         }
-        const char* marker = find_byte(input->end, static_cast<std::size_t>(count), end_of_input_byte);
+        const char* marker = find_byte_in_block(input->end, static_cast<std::size_t>(count), end_of_input_byte);
         if (marker != nullptr) {
             input->end += marker - input->end;
             input->source_done = true;

@@ -75,6 +75,17 @@ inline const char* find_byte(const char* p, std::size_t size, char c) {
 #endif
 }
 
+// find_byte for a large block: on Windows the same, since its C library's
+// memchr goes byte by byte; elsewhere the C library's memchr, which a wider
+// vector unit than SSE2 may run where there is one.
+inline const char* find_byte_in_block(const char* p, std::size_t size, char c) {
+#if defined(_WIN32)
+    return find_byte(p, size, c);
+#else
+    return static_cast<const char*>(std::memchr(p, c, size));
+#endif
+}
+
 // Stores a word as eight bytes at out, the lowest first, on any byte order.
 inline void store_eight_bytes(std::uint64_t word, char* out) {
     unsigned char b[8];
