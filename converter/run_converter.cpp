@@ -31,9 +31,18 @@ void close_reported(int handle, const char* name, int failure_status, const cons
     if (*status == status_success) *status = failure_status;
 }
 
+// Creates or empties map.txt: context points to where its handle goes.
+int make_map_txt(void* context, byte_sink* sink) {
+    int* handle = static_cast<int*>(context);
+    const int error = create_output_file("map.txt", handle);
+    if (error == 0) *sink = file_byte_sink(handle);
+    return error;
+}
+
 // On every CPU the process may use when the mesh is large enough, else on one
-// thread; both give the same bytes.
-int convert_input(int input_handle, int output_handle, const console& out) {
+// thread; both give the same bytes. *output_handle is map.txt's once it is
+// made, else -1.
+int convert_input(int input_handle, int* output_handle, const console& out) {
     part_plan plan;
     std::uint64_t size = 0;
     const int cpus = count_usable_cpus();
@@ -41,36 +50,43 @@ int convert_input(int input_handle, int output_handle, const console& out) {
     if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
         const std::size_t parts = count_parts(size, plan.part_size);
         plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
-        return convert_mesh_in_parts(file_byte_source(&input_handle), size, file_byte_sink(&output_handle), out, plan);
+        output_maker maker;
+        maker.context = output_handle;
+        maker.make = make_map_txt;
+        return convert_mesh_in_parts(file_byte_source(&input_handle), size, maker, out, plan);
+    }
+    byte_sink sink;
+    const int error = make_map_txt(output_handle, &sink);
+    if (error != 0) {
+        report_file_error(out, "map.txt", describe_error(error));
+        return status_output_failed;
     }
     mesh_input input;
     open_mesh_input(&input, file_byte_source(&input_handle), input_buffer, input_buffer_size);
     mesh_output output;
-    open_mesh_output(&output, file_byte_sink(&output_handle), output_buffer, output_buffer_size);
+    open_mesh_output(&output, sink, output_buffer, output_buffer_size);
     return convert_mesh(&input, &output, out);
 }
 
 int convert_files(const console& out) {
     int input_handle = -1;
-    int error = open_input_file("map.obj", &input_handle);
+    const int error = open_input_file("map.obj", &input_handle);
     if (error != 0) {
         report_file_error(out, "map.obj", describe_error(error));
         return status_input_failed;
     }
-    int output_handle = -1;
-    const char* refusal = nullptr;
     // Creating map.txt would empty it, and with it a map.obj it links to.
     if (is_same_file("map.txt", input_handle)) {
-        refusal = "is the same file as map.obj";
-    } else if ((error = create_output_file("map.txt", &output_handle)) != 0) {
-        refusal = describe_error(error);
-    }
-    if (refusal != nullptr) {
-        report_file_error(out, "map.txt", refusal);
-        (void)close_file(input_handle);  // read-only and unread: nothing to lose
+        report_file_error(out, "map.txt", "is the same file as map.obj");
+        (void)close_file(input_handle);  // read-only: nothing to lose
         return status_output_failed;
     }
-    int status = convert_input(input_handle, output_handle, out);
+    int output_handle = -1;
+    int status = convert_input(input_handle, &output_handle, out);
+    if (output_handle < 0) {
+        (void)close_file(input_handle);  // read-only, and map.txt couldn't be made: nothing to lose
+        return status;
+    }
     close_reported(input_handle, "map.obj", status_input_failed, out, &status);
     close_reported(output_handle, "map.txt", status_output_failed, out, &status);
     return status;

@@ -59,6 +59,32 @@ protected:
     std::string directory;
 };
 
+// Several megabytes, so the tool converts it in parts on every CPU it may
+// use: every kind of line, materials known and unknown, relative indices,
+// polygons, vertex and face lines that take what they don't supply from the
+// lines before, CR LF lines and over-long ones.
+std::string large_mesh() {
+    const char* const materials[] = {"usemtl ocean\n", "usemtl lava\n", "usemtl snowy_plain\r\n", "# usemtl forest\n"};
+    std::string mesh = "\xEF\xBB\xBF# a large mesh\n";
+    for (int i = 0; i < 250000; ++i) {
+        const std::string n = std::to_string(i);
+        mesh += "v " + n + ".125 -" + n + ".5 " + std::to_string(i % 997) + "e-2\n";
+        if (i % 7 == 0) mesh += "vt 0.5 0.5\nvn 0 0 1\n";
+        if (i % 11 == 0) mesh += "v " + n + "\n";
+        if (i % 5000 == 0) mesh += materials[(i / 5000) % 4];
+        if (i % 3001 == 0) mesh += "# " + std::string(3000, 'x') + " v 1 2 3\n";
+        if (i < 3) continue;
+        if (i % 13 == 0) {
+            mesh += "f -1 -2/1 -3//1 -4/1/1\r\n";
+        } else if (i % 17 == 0) {
+            mesh += "f " + n + "\n";
+        } else {
+            mesh += "f " + n + " " + std::to_string(i - 1) + " " + std::to_string(i - 2) + "\n";
+        }
+    }
+    return mesh;
+}
+
 TEST_F(EndToEnd, ConvertsTheExampleMap) {
     write_file(path("map.obj"), read_file(OBJMAP_SOURCE_DIR "/examples/map.obj"));
     const run_result result = run();
@@ -97,12 +123,15 @@ TEST_F(EndToEnd, MapObjIsADirectory) {
 }
 
 TEST_F(EndToEnd, MapTxtIsADirectory) {
-    write_file(path("map.obj"), "v 1 2 3\n");
     ASSERT_EQ(mkdir(path("map.txt").c_str(), 0755), 0);
-    const run_result result = run();
-    EXPECT_EQ(result.status, output_failed);
-    EXPECT_EQ(result.output, banner + enter_prompt);
-    EXPECT_EQ(result.error, "map.txt: Is a directory\n");
+    for (const std::string& mesh : {std::string("v 1 2 3\n"), large_mesh()}) {
+        SCOPED_TRACE(mesh.size());
+        write_file(path("map.obj"), mesh);
+        const run_result result = run();
+        EXPECT_EQ(result.status, output_failed);
+        EXPECT_EQ(result.output, banner + enter_prompt);
+        EXPECT_EQ(result.error, "map.txt: Is a directory\n");
+    }
 }
 
 // A map.txt that leads to map.obj: creating it would empty map.obj too.
@@ -218,14 +247,17 @@ TEST_F(PosixOnlyEndToEnd, MapObjWithoutReadPermission) {
 
 TEST_F(PosixOnlyEndToEnd, MapTxtReadOnly) {
     ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
-    write_file(path("map.obj"), "v 1 2 3\n");
     write_file(path("map.txt"), old_map_txt);
     ASSERT_EQ(chmod(path("map.txt").c_str(), 0444), 0);
-    const run_result result = run(without_root());
-    EXPECT_EQ(result.status, output_failed);
-    EXPECT_EQ(result.output, banner + enter_prompt);
-    EXPECT_EQ(result.error, "map.txt: Permission denied\n");
-    EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+    for (const std::string& mesh : {std::string("v 1 2 3\n"), large_mesh()}) {
+        SCOPED_TRACE(mesh.size());
+        write_file(path("map.obj"), mesh);
+        const run_result result = run(without_root());
+        EXPECT_EQ(result.status, output_failed);
+        EXPECT_EQ(result.output, banner + enter_prompt);
+        EXPECT_EQ(result.error, "map.txt: Permission denied\n");
+        EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
+    }
 }
 
 std::string mesh_of_vertices(int count) {
@@ -296,32 +328,6 @@ TEST_F(PosixOnlyEndToEnd, MapObjChangedBetweenThePasses) {
         EXPECT_EQ(result.output, banner + counts_report + enter_prompt);
         EXPECT_EQ(result.error, "map.obj: changed while it was being converted\n");
     }
-}
-
-// Several megabytes, so the tool converts it in parts on every CPU it may
-// use: every kind of line, materials known and unknown, relative indices,
-// polygons, vertex and face lines that take what they don't supply from the
-// lines before, CR LF lines and over-long ones.
-std::string large_mesh() {
-    const char* const materials[] = {"usemtl ocean\n", "usemtl lava\n", "usemtl snowy_plain\r\n", "# usemtl forest\n"};
-    std::string mesh = "\xEF\xBB\xBF# a large mesh\n";
-    for (int i = 0; i < 250000; ++i) {
-        const std::string n = std::to_string(i);
-        mesh += "v " + n + ".125 -" + n + ".5 " + std::to_string(i % 997) + "e-2\n";
-        if (i % 7 == 0) mesh += "vt 0.5 0.5\nvn 0 0 1\n";
-        if (i % 11 == 0) mesh += "v " + n + "\n";
-        if (i % 5000 == 0) mesh += materials[(i / 5000) % 4];
-        if (i % 3001 == 0) mesh += "# " + std::string(3000, 'x') + " v 1 2 3\n";
-        if (i < 3) continue;
-        if (i % 13 == 0) {
-            mesh += "f -1 -2/1 -3//1 -4/1/1\r\n";
-        } else if (i % 17 == 0) {
-            mesh += "f " + n + "\n";
-        } else {
-            mesh += "f " + n + " " + std::to_string(i - 1) + " " + std::to_string(i - 2) + "\n";
-        }
-    }
-    return mesh;
 }
 
 run_options on_one_cpu() {

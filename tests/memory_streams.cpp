@@ -97,11 +97,21 @@ objmap::console memory_console_of(memory_console* console) {
     return result;
 }
 
+int make_memory_sink(void* context, objmap::byte_sink* sink) {
+    auto* memory = static_cast<memory_sink*>(context);
+    if (memory->refused != 0) return memory->refused;
+    *sink = memory_byte_sink(memory);
+    return 0;
+}
+
 conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* sink, const objmap::part_plan& plan) {
     memory_console console;
     conversion_outcome outcome;
     const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
-    outcome.status = objmap::convert_mesh_in_parts(memory_source(file), content.size(), memory_byte_sink(sink),
+    objmap::output_maker maker;
+    maker.context = sink;
+    maker.make = make_memory_sink;
+    outcome.status = objmap::convert_mesh_in_parts(memory_source(file), content.size(), maker,
                                                    memory_console_of(&console), plan);
     outcome.map_txt = sink->bytes;
     outcome.output = console.output;

@@ -30,6 +30,7 @@ objmap::byte_source memory_source(memory_file* file);
 struct memory_sink {
     std::string bytes;
     std::size_t room = static_cast<std::size_t>(-1);  // bytes accepted before ENOSPC
+    int refused = 0;  // when set, the error of making it, for the conversion in parts
 };
 
 objmap::byte_sink memory_byte_sink(memory_sink* sink);

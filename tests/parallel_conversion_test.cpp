@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,22 @@ TEST(ConvertMeshInParts, AFailedWriteIsReportedOnceAndMapTxtHoldsWhatFitted) {
             EXPECT_EQ(run.error, "map.txt: No space left on device\n");
             EXPECT_EQ(run.map_txt, full.substr(0, room));
         }
+    }
+}
+
+TEST(ConvertMeshInParts, AMapTxtThatCantBeMadeIsReportedAndNothingIsCounted) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        objmap_test::memory_file file;
+        file.bytes = numbered_vertices(300);
+        objmap_test::memory_sink sink;
+        sink.refused = EACCES;
+        const objmap_test::conversion_outcome run =
+            objmap_test::convert_in_parts_in_memory(&file, &sink, plan_of(50, threads));
+        EXPECT_EQ(run.status, objmap::status_output_failed);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error, "map.txt: Permission denied\n");
+        EXPECT_EQ(run.map_txt, "");
     }
 }
 

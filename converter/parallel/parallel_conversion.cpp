@@ -16,10 +16,20 @@ namespace {
 struct counting_run {
     const byte_source* file = nullptr;
     const part_plan* plan = nullptr;
+    const output_maker* output = nullptr;
+    byte_sink sink;         // the output, once made
+    int output_error = 0;   // why it couldn't be made, else 0
+    std::atomic<bool> output_failed{false};  // nothing more is counted
     std::vector<part_note> notes;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> first_ended{~std::size_t{0}};  // no part after it is read
 };
+
+void make_output(void* context) {
+    auto* run = static_cast<counting_run*>(context);
+    run->output_error = run->output->make(run->output->context, &run->sink);
+    if (run->output_error != 0) run->output_failed.store(true);
+}
 
 void count_parts_on_worker(void* context) {
     auto* run = static_cast<counting_run*>(context);
@@ -27,7 +37,7 @@ void count_parts_on_worker(void* context) {
     const std::size_t parts = run->notes.size();
     for (;;) {
         const std::size_t index = run->next.fetch_add(1);
-        if (index >= parts || index > run->first_ended.load()) return;
+        if (index >= parts || index > run->first_ended.load() || run->output_failed.load()) return;
         mesh_input input;
         part_cursor cursor;
         open_part_for_counting(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index,
@@ -130,11 +140,12 @@ int write_vertex_count(const byte_sink& sink, std::int64_t count, const console&
     return status_output_failed;
 }
 
-// The counting pass over every part, on the plan's workers.
+// The counting pass over every part, on the plan's workers, while the
+// calling one makes the output first.
 void count_all_parts(counting_run* counting, std::uint64_t input_size) {
     counting->notes.resize(count_parts(input_size, counting->plan->part_size));
     run_on_workers(workers_for(*counting->plan, counting->notes.size()), count_parts_on_worker, counting,
-                   counting->plan->start_thread);
+                   counting->plan->start_thread, make_output);
 }
 
 // The translating pass over the parts that hold lines, on the plan's workers;
@@ -156,12 +167,18 @@ run_failure translate_all_parts(translating_run* translating, const parts_total&
 
 }  // namespace
 
-int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const byte_sink& sink,
+int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const output_maker& output,
                           const console& out, const part_plan& plan) {
     counting_run counting;
     counting.file = &file;
     counting.plan = &plan;
+    counting.output = &output;
     count_all_parts(&counting, input_size);
+    if (counting.output_error != 0) {
+        report_file_error(out, "map.txt", describe_error(counting.output_error));
+        return status_output_failed;
+    }
+    const byte_sink& sink = counting.sink;
     const parts_total total = settle_parts(&counting.notes);
     if (total.error != 0) {
         report_file_error(out, "map.obj", describe_error(total.error));

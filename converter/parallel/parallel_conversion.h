@@ -23,13 +23,22 @@ struct part_plan {
     thread_start start_thread = start_system_thread;
 };
 
+// map.txt, made while the first part is counted: emptying an old one can take
+// as long as counting much of the mesh.
+struct output_maker {
+    void* context = nullptr;
+    // Creates or empties the output; returns 0 and its sink, or the error code.
+    int (*make)(void* context, byte_sink* sink) = nullptr;
+};
+
 // Counts the parts of file (input_size bytes when the run began, read with
-// read_at) on the plan's workers, shows the counts, rewinds file, writes the
-// vertex count line to sink, then translates the parts on the workers, each
-// part's output written after the parts before it. Reports a failed read,
-// rewind or write, or an input that changed between the passes, as
-// convert_mesh does, and returns the status.
-int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const byte_sink& sink,
+// read_at) on the plan's workers while the calling one makes the output, shows
+// the counts, rewinds file, writes the vertex count line, then translates the
+// parts on the workers, each part's output written after the parts before it.
+// Reports an output that can't be made (and counts no further), a failed read,
+// rewind or write, or an input that changed between the passes, as the run on
+// one thread does, and returns the status.
+int convert_mesh_in_parts(const byte_source& file, std::uint64_t input_size, const output_maker& output,
                           const console& out, const part_plan& plan);
 
 }  // namespace objmap

@@ -14,7 +14,7 @@ bool start_system_thread(std::thread* thread, void (*work)(void*), void* context
     }
 }
 
-void run_on_workers(int count, void (*work)(void*), void* context, thread_start start) {
+void run_on_workers(int count, void (*work)(void*), void* context, thread_start start, void (*first)(void*)) {
     std::vector<std::thread> threads;
     threads.reserve(count > 1 ? static_cast<std::size_t>(count - 1) : 0);
     for (int i = 1; i < count; ++i) {
@@ -22,6 +22,7 @@ void run_on_workers(int count, void (*work)(void*), void* context, thread_start 
         if (!start(&thread, work, context)) break;
         threads.push_back(std::move(thread));
     }
+    if (first != nullptr) first(context);
     work(context);
     for (std::thread& thread : threads) thread.join();
 }
