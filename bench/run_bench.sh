@@ -61,7 +61,10 @@ prepare_mesh() {
 }
 
 # Runs a command in a directory; prints "seconds peak_kib".
+# Each run starts with no dirty pages: emptying a map.txt that the run before
+# wrote waits for its writeback otherwise, which varies from run to run.
 measure_in() {
+  sync
   "$measure" "$@"
 }
 
