@@ -54,9 +54,6 @@ long system_read_at(int handle, std::uint64_t position, char* into, std::size_t 
     OVERLAPPED where = {};
     where.Offset = static_cast<DWORD>(position);
     where.OffsetHigh = static_cast<DWORD>(position >> 32);
-    // No event, and the low bit set: no completion is queued for the read,
-    // which under Wine would cost a round trip to its server every read.
-    where.hEvent = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(1));
     DWORD count = 0;
     if (ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), into, static_cast<DWORD>(size), &count, &where)) {
         return static_cast<long>(count);
