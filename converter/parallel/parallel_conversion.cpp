@@ -1,5 +1,6 @@
 #include "converter/parallel/parallel_conversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -125,8 +126,8 @@ void translate_parts_on_worker(void* context) {
 
 // No more workers than parts: one more would only wait.
 int workers_for(const part_plan& plan, std::size_t parts) {
-    return parts < static_cast<std::size_t>(plan.thread_count) ? static_cast<int>(parts > 0 ? parts : 1)
-                                                                : plan.thread_count;
+    const std::size_t threads = plan.thread_count > 1 ? static_cast<std::size_t>(plan.thread_count) : 1;
+    return static_cast<int>(std::clamp<std::size_t>(parts, 1, threads));
 }
 
 // The vertex count line, written ahead of every part.

@@ -98,6 +98,13 @@ bool write_part_records(void* context, const char* data, std::size_t size, int* 
     return write_records(output->chain, data, size, error);
 }
 
+byte_sink part_byte_sink(part_output* output) {
+    byte_sink sink;
+    sink.context = output;
+    sink.write = write_part_records;
+    return sink;
+}
+
 void show_part_output(void* context, const char* text, std::size_t length) {
     auto* output = static_cast<part_output*>(context);
     part_slot* slot = output->slot;
@@ -171,13 +178,6 @@ void name_part(part_output* output, std::size_t part) {
     slot->console_used = 0;
     slot->failure = run_failure();
     open_mesh_output(&slot->output, part_byte_sink(output), slot->records.get(), slot->records_capacity);
-}
-
-byte_sink part_byte_sink(part_output* output) {
-    byte_sink sink;
-    sink.context = output;
-    sink.write = write_part_records;
-    return sink;
 }
 
 console part_console(part_output* output) {

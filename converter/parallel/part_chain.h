@@ -81,13 +81,10 @@ void begin_part_output(part_output* output, part_chain* chain);
 // Gives up the slot of a part that was never taken.
 void cancel_part_output(part_output* output);
 
-// The part is the one of turn part.
+// The part is the one of turn part. Its records go to output->slot->output:
+// a write from there waits for the part's turn and writes to map.txt; after a
+// failure of this or an earlier part it fails (ECANCELED) without writing.
 void name_part(part_output* output, std::size_t part);
-
-// The part's records go to output->slot->output, opened on this sink: a write
-// waits for the part's turn and writes to map.txt; after a failure of this or
-// an earlier part it fails (ECANCELED) without writing.
-byte_sink part_byte_sink(part_output* output);
 
 // The console for the part: text waits in the slot, and a full slot waits for the part's turn.
 console part_console(part_output* output);
