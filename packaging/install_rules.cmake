@@ -44,8 +44,8 @@ map.obj, a terrain mesh exported as a triangulated OBJ text file, it writes
 map.txt there: a plain-text terrain mesh with every vertex to two decimals
 and every triangle with 0-based vertex indices and a terrain code taken from
 the name of its OBJ material (ocean, mountain, forest, river and so on).
-It converts meshes of millions of triangles on every CPU it may use, in a
-few MiB of memory whatever their size, and ends with a non-zero status
+It converts meshes of millions of triangles on every CPU it may use, in
+memory that doesn't grow with the mesh, and ends with a non-zero status
 whenever map.txt is not complete.")
 set(CPACK_PACKAGE_CONTACT "${OBJMAP_PACKAGE_CONTACT}")
 set(CPACK_STRIP_FILES ON)
