@@ -1,5 +1,6 @@
 # The files a Debian package wants beside the programs, made at configure time
-# in the build directory: manual pages, the copyright file, the changelog.
+# in the build directory: manual pages, the copyright file, the changelog. An
+# edit of their sources makes the next build configure again.
 
 # Debian wants manual pages and changelogs compressed at the highest level,
 # with no file name or time in the header (so the same sources give the same
@@ -37,8 +38,10 @@ endfunction()
 # an empty line stands as " .".
 function(make_debian_copyright result_variable)
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  # Read, not copied: named so that an edit of LICENSE configures again too.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
   string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" notice "${licence}")
-  set(holder ${CMAKE_MATCH_1})
+  set(holder "${CMAKE_MATCH_1}")
   # The licence's own text starts after its copyright line.
   string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]+\n\n" "" terms "${licence}")
   string(STRIP "${terms}" terms)
@@ -59,13 +62,13 @@ endfunction()
 # entry must be the version project() gives.
 function(make_debian_changelog result_variable)
   set(changelog ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/changelog)
-  # Read at every configure, so an edit takes effect with the next build.
   configure_file(${changelog} ${PROJECT_BINARY_DIR}/debian/changelog COPYONLY)
   file(STRINGS ${changelog} latest LIMIT_COUNT 1)
-  string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
-  if(NOT latest MATCHES "^${PROJECT_NAME} \\(${version_pattern}\\) ")
-    message(FATAL_ERROR "packaging/changelog starts with \"${latest}\": "
-                        "its latest entry must be for ${PROJECT_NAME} ${PROJECT_VERSION}, the version project() gives")
+  string(REGEX MATCH "^${PROJECT_NAME} \\(([^)]*)\\)" entry "${latest}")
+  set(entry_version "${CMAKE_MATCH_1}")
+  if(NOT entry OR NOT entry_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/changelog's latest entry is not for ${PROJECT_NAME} ${PROJECT_VERSION}, "
+                        "the version project() gives: add an entry for it at the top")
   endif()
   compress_for_debian(${PROJECT_BINARY_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/debian/changelog compressed)
   set(${result_variable} ${compressed} PARENT_SCOPE)
