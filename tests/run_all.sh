@@ -47,7 +47,7 @@ build_and_test() {
 # GoogleTest and Google Benchmark hidden, a fresh configure says what it leaves
 # out and goes on, and the build converts the example.
 build_without_test_libraries() {
-    local directory=build-minimal log run_directory
+    local directory=build-minimal log run_directory program=$PWD/build-minimal/objmap
     rm -rf "$directory"
     log=$(cmake -S . -B "$directory" -DOBJMAP_WERROR=ON -DOBJMAP_BENCH=ON \
         -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) || { echo "$log"; return 1; }
@@ -57,7 +57,7 @@ build_without_test_libraries() {
     cmake --build "$directory" -j "$jobs" >/dev/null || return 1
     run_directory=$(mktemp -d)
     cp examples/map.obj "$run_directory/" &&
-        (cd "$run_directory" && "$OLDPWD/$directory/objmap" </dev/null >/dev/null) &&
+        (cd "$run_directory" && "$program" </dev/null >/dev/null) &&
         cmp "$run_directory/map.txt" examples/expected-map.txt &&
         echo "without GoogleTest and Google Benchmark the build converts the example"
     local status=$?
