@@ -5,7 +5,10 @@
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/parallel_conversion.h"
-#include "converter/system_files.h"
+#include "platform/console_streams.h"
+#include "platform/cpu_count.h"
+#include "platform/error_text.h"
+#include "platform/files.h"
 
 namespace objmap {
 

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "converter/system_files.h"
+#include "platform/error_text.h"
+
 
 namespace objmap {
 

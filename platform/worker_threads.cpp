@@ -1,4 +1,4 @@
-#include "converter/parallel/worker_threads.h"
+#include "platform/worker_threads.h"
 
 #include <system_error>
 #include <vector>
