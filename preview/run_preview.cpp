@@ -1,0 +1,152 @@
+#include "preview/run_preview.h"
+
+#include <string>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "converter/system_files.h"
+#include "preview/depth_picture.h"
+#include "preview/face_drawing.h"
+#include "preview/mesh_survey.h"
+#include "preview/picture_view.h"
+#include "preview/png_encoder.h"
+#include "preview/preview_options.h"
+#include "preview/preview_page.h"
+#include "preview/preview_summary.h"
+#include "preview/vertex_gathering.h"
+
+namespace objmap {
+
+namespace {
+
+void write_text(int stream, const std::string& text) {
+    write_console(stream, text.data(), text.size());
+}
+
+void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
+void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
+
+// A pass that read parts again and found them otherwise: reported, with the status.
+int report_pass(const console& out, const pass_result& result) {
+    if (result.outcome == pass_outcome::read_failed) report_file_error(out, "map.obj", describe_error(result.error));
+    else report_file_error(out, "map.obj", "changed while it was being read");
+    return status_input_failed;
+}
+
+// Creates name and writes bytes to it; reports what fails and returns the status.
+int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
+    // Creating it would empty map.obj when it leads there.
+    if (is_same_file(name, input_handle)) {
+        report_file_error(out, name, "is the same file as map.obj");
+        return status_output_failed;
+    }
+    int handle = -1;
+    int error = create_output_file(name, &handle);
+    if (error == 0) {
+        byte_sink sink = file_byte_sink(&handle);
+        if (!sink.write(sink.context, bytes.data(), bytes.size(), &error)) {
+            (void)close_file(handle);  // what failed is reported
+        } else {
+            error = close_file(handle);
+        }
+    }
+    if (error == 0) return status_success;
+    report_file_error(out, name, describe_error(error));
+    return status_output_failed;
+}
+
+// Reads map.obj, open as input_handle, into the picture; shows the summary,
+// and writes the picture and the page.
+int preview_mesh(const console& out, int input_handle, const preview_options& options) {
+    std::uint64_t size = 0;
+    const int error = measure_file(input_handle, &size);
+    if (error != 0) {
+        report_file_error(out, "map.obj", describe_error(error));
+        return status_input_failed;
+    }
+    const part_layout layout = lay_out_parts(file_byte_source(&input_handle), size, count_usable_cpus());
+    mesh_survey survey;
+    survey_mesh(layout, &survey);
+    if (survey.error != 0) {
+        report_file_error(out, "map.obj", describe_error(survey.error));
+        return status_input_failed;
+    }
+    gathered_vertices vertices;
+    pass_result result;
+    if (!gather_vertices(layout, survey, &vertices, &result)) {
+        report_file_error(out, "map.obj", "too many vertices to hold in memory");
+        return status_input_failed;
+    }
+    if (result.outcome != pass_outcome::done) return report_pass(out, result);
+    const int up = options.up >= 0 ? options.up : choose_up_axis(vertices.bounds);
+    const picture_view view = choose_view(vertices.bounds, up, options.long_side);
+    depth_picture picture;
+    if (!open_depth_picture(&picture, view.width, view.height)) {
+        report_file_error(out, picture_file_name, "too large a picture to hold in memory");
+        return status_output_failed;
+    }
+    mesh_faults faults;
+    draw_faces(layout, survey, vertices, view, &picture, &faults, &result);
+    if (result.outcome != pass_outcome::done) return report_pass(out, result);
+    vertices.coordinates.reset();
+
+    write_text(1, describe_mesh(survey, faults, vertices.count));
+    std::vector<std::uint8_t> pixels(3 * static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    copy_picture_pixels(picture, background_colour, pixels.data());
+    picture.cells.reset();
+    const std::string png = encode_png(view.width, view.height, pixels.data());
+    int status = write_whole_file(out, picture_file_name, png, input_handle);
+    const int page_status = write_whole_file(
+        out, page_file_name, make_preview_page(survey, faults, vertices.count, view, png), input_handle);
+    if (status == status_success) status = page_status;
+    if (status != status_success) return status;
+    write_text(1, std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
+                      number_text(view.height) + " pixels, seen from " + name_view(view) +
+                      "\npicture and legend: " + page_file_name + "\n");
+    return status_success;
+}
+
+int preview_files(const console& out, const preview_options& options) {
+    int input_handle = -1;
+    const int error = open_input_file("map.obj", &input_handle);
+    if (error != 0) {
+        report_file_error(out, "map.obj", describe_error(error));
+        return status_input_failed;
+    }
+    const int status = preview_mesh(out, input_handle, options);
+    (void)close_file(input_handle);  // read-only: nothing to lose
+    return status;
+}
+
+}  // namespace
+
+int run_preview(int count, const char* const* arguments, const char* version) {
+    const int hold_error = hold_console_streams();
+    prepare_console();
+    preview_options options;
+    std::string error;
+    if (!read_preview_options(count, arguments, &options, &error)) {
+        write_text(2, "objmap-preview: " + error + "\n" + preview_help_text());
+        return status_bad_arguments;
+    }
+    if (options.help || options.version) {
+        write_text(1, options.help ? std::string(preview_help_text()) : std::string("objmap-preview ") + version + "\n");
+        return status_success;
+    }
+    console out;
+    out.write_output = write_standard_output;
+    out.write_error = write_standard_error;
+    write_text(1, "objmap-preview: map.obj seen from above\n\n");
+    int status = status_output_failed;
+    if (hold_error != 0) {
+        // Files opened now could take a console stream's number and get its texts.
+        report_file_error(out, null_device_name, describe_error(hold_error));
+    } else {
+        status = preview_files(out, options);
+    }
+    show_enter_prompt(out);
+    discard_input_line();
+    return status;
+}
+
+}  // namespace objmap
