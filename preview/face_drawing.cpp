@@ -26,6 +26,8 @@ struct part_faces {
     std::vector<waiting_face> waiting;
     mesh_faults waiting_faults;  // those of the waiting faces, noted when they are drawn
     mesh_faults faults;
+    double waiting_facing[3] = {};  // the waiting faces' areas seen along each axis
+    double facing[3] = {};          // the other faces'  
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     pass_result result;
@@ -36,20 +38,24 @@ struct drawing_run {
     const mesh_survey* survey = nullptr;
     const gathered_vertices* vertices = nullptr;
     const picture_view* view = nullptr;
-    depth_picture* picture = nullptr;
+    depth_picture* picture = nullptr;  // nullptr while only measuring how the triangles face
     std::vector<part_faces> parts;
 };
 
-// The colour of a triangle: its material's, shaded by its slope.
-std::uint32_t triangle_colour(const picture_view& view, const float* const* corner, terrain_code code, bool unknown) {
+// Twice the area of a triangle seen along each axis, with the sign of the side it faces.
+void find_normal(const float* const* corner, double* normal) {
     double side[2][3];
     for (int axis = 0; axis < 3; ++axis) {
         side[0][axis] = static_cast<double>(corner[1][axis]) - corner[0][axis];
         side[1][axis] = static_cast<double>(corner[2][axis]) - corner[0][axis];
     }
-    const double normal[3] = {side[0][1] * side[1][2] - side[0][2] * side[1][1],
-                              side[0][2] * side[1][0] - side[0][0] * side[1][2],
-                              side[0][0] * side[1][1] - side[0][1] * side[1][0]};
+    normal[0] = side[0][1] * side[1][2] - side[0][2] * side[1][1];
+    normal[1] = side[0][2] * side[1][0] - side[0][0] * side[1][2];
+    normal[2] = side[0][0] * side[1][1] - side[0][1] * side[1][0];
+}
+
+// The colour of a triangle: its material's, shaded by its slope.
+std::uint32_t triangle_colour(const picture_view& view, const double* normal, terrain_code code, bool unknown) {
     double turned[3];
     turn_to_view(view, normal, turned);
     const rgb_colour colour = unknown ? unknown_material_colour : terrain_colour(code);
@@ -57,9 +63,9 @@ std::uint32_t triangle_colour(const picture_view& view, const float* const* corn
     return shade_colour(colour, shade_of_normal(turned));
 }
 
-// Notes the triangle's faults, or draws it.
+// Notes the triangle's faults, or draws it (or adds how it faces to facing).
 void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, mesh_faults* faults) {
+                   std::int64_t line, mesh_faults* faults, double* facing) {
     const std::int64_t count = run.vertices->count;
     bool outside = false;
     for (int i = 0; i < 3; ++i) outside = outside || index[i] < 0 || index[i] >= count;
@@ -77,9 +83,15 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
                 return;
             }
         }
-        points[i] = project_point(*run.view, corner[i]);
     }
-    draw_triangle(run.picture, points, triangle_colour(*run.view, corner, code, unknown));
+    double normal[3];
+    find_normal(corner, normal);
+    if (run.picture == nullptr) {
+        for (int axis = 0; axis < 3; ++axis) facing[axis] += std::fabs(normal[axis]);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) points[i] = project_point(*run.view, corner[i]);
+    draw_triangle(run.picture, points, triangle_colour(*run.view, normal, code, unknown));
 }
 
 void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
@@ -128,13 +140,13 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                     own.waiting.push_back(face);
                     break;
                 }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults);
+                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, own.facing);
                 if (supplied < 3) break;
                 std::int64_t corner;
                 while (read_face_corner_value(&corners, &corner)) {
                     advance_face_fan(own.held, corner);
                     ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults);
+                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, own.facing);
                 }
                 break;
             }
@@ -157,7 +169,7 @@ void draw_waiting_faces(drawing_run* run) {
         if (run->survey->parts[index].triangles == 0) continue;
         for (waiting_face& face : own.waiting) {
             for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
-            take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults);
+            take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, own.waiting_facing);
         }
         for (int i = 0; i < 3; ++i) {
             if (i >= own.fields_held) own.held[i] = before[i];
@@ -180,6 +192,37 @@ void append_faults(fault_list* faults, const fault_list& later) {
     faults->count = count;
 }
 
+// The third pass over the parts that hold faces; false when a part read otherwise than in the first.
+bool run_face_pass(drawing_run* run, pass_result* result) {
+    const mesh_survey& survey = *run->survey;
+    run->parts.resize(survey.parts_in_input);
+    std::vector<std::size_t> with_faces;
+    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
+        if (survey.parts[index].triangles > 0) with_faces.push_back(index);
+    }
+    run_part_jobs(*run->layout, with_faces, draw_part, run);
+    std::vector<pass_result> results;
+    for (const part_faces& part : run->parts) results.push_back(part.result);
+    *result = first_failure(results.data(), results.size());
+    if (result->outcome != pass_outcome::done) return false;
+    draw_waiting_faces(run);
+    return true;
+}
+
+void measure_facing(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
+                    double* facing, pass_result* result) {
+    drawing_run run;
+    run.layout = &layout;
+    run.survey = &survey;
+    run.vertices = &vertices;
+    for (int axis = 0; axis < 3; ++axis) facing[axis] = 0;
+    if (!run_face_pass(&run, result)) return;
+    // Summed in file order, so that any number of workers gives the same sums.
+    for (const part_faces& part : run.parts) {
+        for (int axis = 0; axis < 3; ++axis) facing[axis] += part.waiting_facing[axis] + part.facing[axis];
+    }
+}
+
 void draw_faces(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
                 const picture_view& view, depth_picture* picture, mesh_faults* faults, pass_result* result) {
     drawing_run run;
@@ -188,17 +231,7 @@ void draw_faces(const part_layout& layout, const mesh_survey& survey, const gath
     run.vertices = &vertices;
     run.view = &view;
     run.picture = picture;
-    run.parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> with_faces;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        if (survey.parts[index].triangles > 0) with_faces.push_back(index);
-    }
-    run_part_jobs(layout, with_faces, draw_part, &run);
-    std::vector<pass_result> results;
-    for (const part_faces& part : run.parts) results.push_back(part.result);
-    *result = first_failure(results.data(), results.size());
-    if (result->outcome != pass_outcome::done) return;
-    draw_waiting_faces(&run);
+    if (!run_face_pass(&run, result)) return;
     for (const part_faces& part : run.parts) {
         for (int kind = 0; kind < fault_kind_count; ++kind) {
             append_faults(&faults->kind[kind], part.waiting_faults.kind[kind]);

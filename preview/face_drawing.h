@@ -44,6 +44,12 @@ struct mesh_faults {
     fault_list kind[fault_kind_count];
 };
 
+// Sums over every triangle without a fault twice its area seen along each
+// axis: facing[0], [1] and [2] for x, y and z. *result tells whether the parts
+// read as in the first pass.
+void measure_facing(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
+                    double* facing, pass_result* result);
+
 // Draws every triangle of the survey's face lines into picture, seen through
 // view, and notes the faults; *result tells whether the parts read as in the
 // first pass.

@@ -16,10 +16,11 @@ int pixels_for(double extent, double scale, int long_side, bool is_long) {
 
 }  // namespace
 
-int choose_up_axis(const vertex_bounds& bounds) {
+int choose_up_axis(const double* facing, const vertex_bounds& bounds) {
     int up = axis_y;
+    const bool any_area = facing[0] > 0 || facing[1] > 0 || facing[2] > 0;
     for (int axis : {axis_z, axis_x}) {
-        if (bounds_extent(bounds, axis) < bounds_extent(bounds, up)) up = axis;
+        if (any_area ? facing[axis] > facing[up] : bounds_extent(bounds, axis) < bounds_extent(bounds, up)) up = axis;
     }
     return up;
 }

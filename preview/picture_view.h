@@ -11,9 +11,12 @@ constexpr int axis_y = 1;
 constexpr int axis_z = 2;
 constexpr int no_axis = -1;
 
-// The axis along which the bounds are thinnest (their extent smallest); of
-// equal ones y goes first, then z, then x (y is up in most OBJ exports).
-int choose_up_axis(const vertex_bounds& bounds);
+// The axis the mesh is seen best from: the one along which its triangles show
+// the most area (facing, as measure_facing sums it), so a terrain is seen from
+// above however steep it is; without any, the one along which the bounds are
+// thinnest. Of equal ones y goes first, then z, then x (y is up in most OBJ
+// exports).
+int choose_up_axis(const double* facing, const vertex_bounds& bounds);
 
 struct picture_view {
     int up = axis_y;

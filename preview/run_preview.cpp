@@ -78,7 +78,13 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         return status_input_failed;
     }
     if (result.outcome != pass_outcome::done) return report_pass(out, result);
-    const int up = options.up >= 0 ? options.up : choose_up_axis(vertices.bounds);
+    int up = options.up;
+    if (up < 0) {
+        double facing[3];
+        measure_facing(layout, survey, vertices, facing, &result);
+        if (result.outcome != pass_outcome::done) return report_pass(out, result);
+        up = choose_up_axis(facing, vertices.bounds);
+    }
     const picture_view view = choose_view(vertices.bounds, up, options.long_side);
     depth_picture picture;
     if (!open_depth_picture(&picture, view.width, view.height)) {
