@@ -1,6 +1,7 @@
 #include "preview/face_drawing.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "converter/parallel/mesh_parts.h"
 #include "converter/terrain_classification.h"
@@ -26,8 +27,8 @@ struct part_faces {
     std::vector<waiting_face> waiting;
     mesh_faults waiting_faults;  // those of the waiting faces, noted when they are drawn
     mesh_faults faults;
-    double waiting_facing[3] = {};  // the waiting faces' areas seen along each axis
-    double facing[3] = {};          // the other faces'  
+    facing_sums waiting_facing;  // how the waiting faces face
+    facing_sums facing;          // how the other faces face
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     pass_result result;
@@ -65,7 +66,7 @@ std::uint32_t triangle_colour(const picture_view& view, const double* normal, te
 
 // Notes the triangle's faults, or draws it (or adds how it faces to facing).
 void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, mesh_faults* faults, double* facing) {
+                   std::int64_t line, mesh_faults* faults, facing_sums* facing) {
     const std::int64_t count = run.vertices->count;
     bool outside = false;
     for (int i = 0; i < 3; ++i) outside = outside || index[i] < 0 || index[i] >= count;
@@ -87,7 +88,8 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
     double normal[3];
     find_normal(corner, normal);
     if (run.picture == nullptr) {
-        for (int axis = 0; axis < 3; ++axis) facing[axis] += std::fabs(normal[axis]);
+        for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
+        facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
         return;
     }
     for (int i = 0; i < 3; ++i) points[i] = project_point(*run.view, corner[i]);
@@ -140,13 +142,13 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                     own.waiting.push_back(face);
                     break;
                 }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, own.facing);
+                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing);
                 if (supplied < 3) break;
                 std::int64_t corner;
                 while (read_face_corner_value(&corners, &corner)) {
                     advance_face_fan(own.held, corner);
                     ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, own.facing);
+                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing);
                 }
                 break;
             }
@@ -169,7 +171,7 @@ void draw_waiting_faces(drawing_run* run) {
         if (run->survey->parts[index].triangles == 0) continue;
         for (waiting_face& face : own.waiting) {
             for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
-            take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, own.waiting_facing);
+            take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing);
         }
         for (int i = 0; i < 3; ++i) {
             if (i >= own.fields_held) own.held[i] = before[i];
@@ -210,16 +212,19 @@ bool run_face_pass(drawing_run* run, pass_result* result) {
 }
 
 void measure_facing(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
-                    double* facing, pass_result* result) {
+                    facing_sums* facing, pass_result* result) {
     drawing_run run;
     run.layout = &layout;
     run.survey = &survey;
     run.vertices = &vertices;
-    for (int axis = 0; axis < 3; ++axis) facing[axis] = 0;
+    *facing = facing_sums();
     if (!run_face_pass(&run, result)) return;
     // Summed in file order, so that any number of workers gives the same sums.
     for (const part_faces& part : run.parts) {
-        for (int axis = 0; axis < 3; ++axis) facing[axis] += part.waiting_facing[axis] + part.facing[axis];
+        for (const facing_sums* sums : {&part.waiting_facing, &part.facing}) {
+            for (int axis = 0; axis < 3; ++axis) facing->net[axis] += sums->net[axis];
+            facing->total += sums->total;
+        }
     }
 }
 

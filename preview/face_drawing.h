@@ -44,11 +44,11 @@ struct mesh_faults {
     fault_list kind[fault_kind_count];
 };
 
-// Sums over every triangle without a fault twice its area seen along each
-// axis: facing[0], [1] and [2] for x, y and z. *result tells whether the parts
-// read as in the first pass.
+// Sums over every triangle without a fault of its normal, twice its area
+// long, as its corners' order turns it: along a terrain's up axis the areas
+// add up, along the others slopes up and down cancel out.
 void measure_facing(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
-                    double* facing, pass_result* result);
+                    facing_sums* facing, pass_result* result);
 
 // Draws every triangle of the survey's face lines into picture, seen through
 // view, and notes the faults; *result tells whether the parts read as in the

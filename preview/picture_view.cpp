@@ -1,5 +1,6 @@
 #include "preview/picture_view.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace objmap {
@@ -16,11 +17,15 @@ int pixels_for(double extent, double scale, int long_side, bool is_long) {
 
 }  // namespace
 
-int choose_up_axis(const double* facing, const vertex_bounds& bounds) {
+int choose_up_axis(const facing_sums& facing, const vertex_bounds& bounds) {
     int up = axis_y;
-    const bool any_area = facing[0] > 0 || facing[1] > 0 || facing[2] > 0;
     for (int axis : {axis_z, axis_x}) {
-        if (any_area ? facing[axis] > facing[up] : bounds_extent(bounds, axis) < bounds_extent(bounds, up)) up = axis;
+        if (std::fabs(facing.net[axis]) > std::fabs(facing.net[up])) up = axis;
+    }
+    if (std::fabs(facing.net[up]) >= facing.total / 100 && facing.total > 0) return up;
+    up = axis_y;
+    for (int axis : {axis_z, axis_x}) {
+        if (bounds_extent(bounds, axis) < bounds_extent(bounds, up)) up = axis;
     }
     return up;
 }

@@ -11,12 +11,20 @@ constexpr int axis_y = 1;
 constexpr int axis_z = 2;
 constexpr int no_axis = -1;
 
-// The axis the mesh is seen best from: the one along which its triangles show
-// the most area (facing, as measure_facing sums it), so a terrain is seen from
-// above however steep it is; without any, the one along which the bounds are
-// thinnest. Of equal ones y goes first, then z, then x (y is up in most OBJ
-// exports).
-int choose_up_axis(const double* facing, const vertex_bounds& bounds);
+// How a mesh's triangles face: the sum of their normals, each twice its
+// triangle's area long and turned as the order of its corners turns it, and
+// the sum of those lengths.
+struct facing_sums {
+    double net[3] = {};
+    double total = 0;
+};
+
+// The axis a mesh is seen best from: the one along which its triangles' net
+// area is largest, so a terrain is seen from above however steep it is. When
+// none holds a hundredth of their whole area (a closed mesh, or none), the one
+// along which the bounds are thinnest. Of equal ones y goes first, then z,
+// then x (y is up in most OBJ exports).
+int choose_up_axis(const facing_sums& facing, const vertex_bounds& bounds);
 
 struct picture_view {
     int up = axis_y;

@@ -80,8 +80,8 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     if (result.outcome != pass_outcome::done) return report_pass(out, result);
     int up = options.up;
     if (up < 0) {
-        double facing[3];
-        measure_facing(layout, survey, vertices, facing, &result);
+        facing_sums facing;
+        measure_facing(layout, survey, vertices, &facing, &result);
         if (result.outcome != pass_outcome::done) return report_pass(out, result);
         up = choose_up_axis(facing, vertices.bounds);
     }
