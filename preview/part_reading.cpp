@@ -32,9 +32,11 @@ void run_jobs_on_worker(void* context) {
 
 }  // namespace
 
-part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int thread_count) {
+part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int thread_count,
+                          std::uint64_t part_size) {
     part_layout layout;
     layout.file = file;
+    layout.part_size = part_size;
     layout.part_count = count_parts(input_size, layout.part_size);
     layout.thread_count = thread_count > 1 ? thread_count : 1;
     return layout;

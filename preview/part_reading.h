@@ -10,17 +10,21 @@
 
 namespace objmap {
 
+// The conversion's part size: a line belongs to the part it starts in.
+constexpr std::uint64_t preview_part_size = std::uint64_t{1} << 19;
+
 // The parts of one input and the workers that read them.
 struct part_layout {
     byte_source file;  // read with read_at from any worker
-    std::uint64_t part_size = std::uint64_t{1} << 19;
+    std::uint64_t part_size = preview_part_size;
     std::size_t part_count = 1;
     int thread_count = 1;
     std::size_t input_capacity = std::size_t{1} << 18;  // each worker's read buffer
 };
 
-// Splits an input of input_size bytes into parts for thread_count workers.
-part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int thread_count);
+// Splits an input of input_size bytes into parts of part_size for thread_count workers.
+part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int thread_count,
+                          std::uint64_t part_size = preview_part_size);
 
 // One part's work, reading the part through buffer (capacity bytes) with
 // open_part_for_counting or open_part_for_translating.

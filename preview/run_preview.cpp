@@ -5,15 +5,11 @@
 
 #include "converter/conversion.h"
 #include "converter/system_files.h"
-#include "preview/depth_picture.h"
-#include "preview/face_drawing.h"
-#include "preview/mesh_survey.h"
-#include "preview/picture_view.h"
+#include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
 #include "preview/preview_page.h"
 #include "preview/preview_summary.h"
-#include "preview/vertex_gathering.h"
 
 namespace objmap {
 
@@ -25,13 +21,6 @@ void write_text(int stream, const std::string& text) {
 
 void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
 void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
-
-// A pass that read parts again and found them otherwise: reported, with the status.
-int report_pass(const console& out, const pass_result& result) {
-    if (result.outcome == pass_outcome::read_failed) report_file_error(out, "map.obj", describe_error(result.error));
-    else report_file_error(out, "map.obj", "changed while it was being read");
-    return status_input_failed;
-}
 
 // Creates name and writes bytes to it; reports what fails and returns the status.
 int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
@@ -64,46 +53,21 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         report_file_error(out, "map.obj", describe_error(error));
         return status_input_failed;
     }
-    const part_layout layout = lay_out_parts(file_byte_source(&input_handle), size, count_usable_cpus());
-    mesh_survey survey;
-    survey_mesh(layout, &survey);
-    if (survey.error != 0) {
-        report_file_error(out, "map.obj", describe_error(survey.error));
-        return status_input_failed;
+    mesh_preview preview;
+    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, count_usable_cpus(),
+                      preview_part_size, &preview);
+    if (preview.status != status_success) {
+        report_file_error(out, preview.file_name, preview.description.c_str());
+        return preview.status;
     }
-    gathered_vertices vertices;
-    pass_result result;
-    if (!gather_vertices(layout, survey, &vertices, &result)) {
-        report_file_error(out, "map.obj", "too many vertices to hold in memory");
-        return status_input_failed;
-    }
-    if (result.outcome != pass_outcome::done) return report_pass(out, result);
-    int up = options.up;
-    if (up < 0) {
-        facing_sums facing;
-        measure_facing(layout, survey, vertices, &facing, &result);
-        if (result.outcome != pass_outcome::done) return report_pass(out, result);
-        up = choose_up_axis(facing, vertices.bounds);
-    }
-    const picture_view view = choose_view(vertices.bounds, up, options.long_side);
-    depth_picture picture;
-    if (!open_depth_picture(&picture, view.width, view.height)) {
-        report_file_error(out, picture_file_name, "too large a picture to hold in memory");
-        return status_output_failed;
-    }
-    mesh_faults faults;
-    draw_faces(layout, survey, vertices, view, &picture, &faults, &result);
-    if (result.outcome != pass_outcome::done) return report_pass(out, result);
-    vertices.coordinates.reset();
-
-    write_text(1, describe_mesh(survey, faults, vertices.count));
-    std::vector<std::uint8_t> pixels(3 * static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
-    copy_picture_pixels(picture, background_colour, pixels.data());
-    picture.cells.reset();
-    const std::string png = encode_png(view.width, view.height, pixels.data());
+    const picture_view& view = preview.view;
+    write_text(1, describe_mesh(preview.survey, preview.faults, preview.vertex_count));
+    const std::string png = encode_png(view.width, view.height, preview.pixels.data());
+    preview.pixels = std::vector<std::uint8_t>();
     int status = write_whole_file(out, picture_file_name, png, input_handle);
     const int page_status = write_whole_file(
-        out, page_file_name, make_preview_page(survey, faults, vertices.count, view, png), input_handle);
+        out, page_file_name, make_preview_page(preview.survey, preview.faults, preview.vertex_count, view, png),
+        input_handle);
     if (status == status_success) status = page_status;
     if (status != status_success) return status;
     write_text(1, std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
