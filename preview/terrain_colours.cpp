@@ -28,7 +28,7 @@ constexpr rgb_colour code_colours[] = {
 };
 
 // From the top left and above, normalised: (-1, 1, 2) / sqrt(6).
-constexpr double light[3] = {-0.40824829046386302, 0.40824829046386302, 0.81649658092772603};
+constexpr double light[3] = {-light_height / 2, light_height / 2, light_height};
 
 std::uint32_t shade_channel(std::uint8_t channel, double shade) {
     const double value = channel * shade + 0.5;

@@ -23,10 +23,14 @@ constexpr rgb_colour unknown_material_colour = {255, 0, 255};
 // Where no triangle lies.
 constexpr rgb_colour background_colour = {0, 0, 0};
 
-// The lightest and darkest a colour is shaded: a flat triangle keeps its
-// colour (1), a slope facing the light is lighter, one facing away darker.
+// The light's height: the up part of its direction, (-1, 1, 2) / sqrt(6).
+constexpr double light_height = 0.81649658092772603;
+
+// The darkest and lightest a colour is shaded: a flat triangle keeps its
+// colour (1), a slope facing the light is lighter, up to one facing it
+// straight, one facing away darker, down to one the light doesn't reach.
 constexpr double darkest_shade = 0.35;
-constexpr double lightest_shade = 1.25;
+constexpr double lightest_shade = darkest_shade + (1 - darkest_shade) / light_height;
 
 // The shade of a triangle with this normal, given in the view's terms (to the
 // right, to the top, up; of any length, not 0): lit from the top left and
