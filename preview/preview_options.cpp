@@ -79,8 +79,8 @@ const char* preview_help_text() {
            "touched.\n"
            "\n"
            "  --size N     the picture's long side in pixels, 1 to 8192 (1024)\n"
-           "  --up x|y|z   the axis that points up (the one along which the mesh\n"
-           "               is thinnest)\n"
+           "  --up x|y|z   the axis that points up (the one the triangles face\n"
+           "               the most)\n"
            "  --help       show this text\n"
            "  --version    show the version\n";
 }
