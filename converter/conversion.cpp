@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "converter/system_files.h"
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "platform/error_text.h"
 
 namespace objmap {
 

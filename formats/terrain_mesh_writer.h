@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "formats/mesh_records.h"
+#include "platform/byte_sink.h"
 
 namespace objmap {
-
-// Where the bytes go: a file, or memory in the fuzzer.
-struct byte_sink {
-    void* context = nullptr;
-    // Writes all size bytes; returns false with *error set when it can't.
-    bool (*write)(void* context, const char* data, std::size_t size, int* error) = nullptr;
-};
 
 // The longest record, with room to spare; the buffer must hold at least this much.
 constexpr std::size_t longest_record = 192;

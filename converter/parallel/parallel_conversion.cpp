@@ -8,7 +8,7 @@
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/part_chain.h"
-#include "converter/system_files.h"
+#include "platform/error_text.h"
 
 namespace objmap {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "converter/console.h"
-#include "converter/parallel/worker_threads.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
+#include "platform/worker_threads.h"
 
 namespace objmap {
 

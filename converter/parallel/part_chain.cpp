@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "converter/system_files.h"
+#include "platform/error_text.h"
+
 
 namespace objmap {
 
@@ -63,15 +64,15 @@ part_slot* finished_slot_of(part_chain* chain, std::size_t part) {
 // moves the turn on, and writes on while the part of the turn is finished.
 void pass_turn_from(part_chain* chain, part_slot* slot) {
     for (;;) {
-        std::unique_lock<std::mutex> guard(chain->lock);
+        lock_thread_lock(&chain->lock);
         slot->use = slot_use::free;
         ++chain->turn;
         slot = finished_slot_of(chain, chain->turn);
         if (slot == nullptr) chain->writing = false;
         const bool turn_awaited = slot == nullptr && chain->turn_waiters > 0;
-        guard.unlock();
-        chain->slot_freed.notify_one();
-        if (turn_awaited) chain->turn_moved.notify_all();
+        unlock_thread_lock(&chain->lock);
+        wake_one_waiter(&chain->slot_freed);
+        if (turn_awaited) wake_all_waiters(&chain->turn_moved);
         if (slot == nullptr) return;
         write_part(chain, slot);
     }
@@ -80,12 +81,13 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
 void take_part_turn(part_output* output) {
     if (output->has_turn) return;
     part_chain* chain = output->chain;
-    std::unique_lock<std::mutex> guard(chain->lock);
+    lock_thread_lock(&chain->lock);
     ++chain->turn_waiters;
-    chain->turn_moved.wait(guard, [&] { return chain->turn == output->slot->part && !chain->writing; });
+    while (chain->turn != output->slot->part || chain->writing) wait_thread_condition(&chain->turn_moved, &chain->lock);
     --chain->turn_waiters;
     chain->writing = true;
     output->has_turn = true;
+    unlock_thread_lock(&chain->lock);
 }
 
 bool write_part_records(void* context, const char* data, std::size_t size, int* error) {
@@ -152,24 +154,25 @@ void open_part_chain(part_chain* chain, byte_sink sink, const console& out, std:
 void begin_part_output(part_output* output, part_chain* chain) {
     output->chain = chain;
     output->has_turn = false;
-    std::unique_lock<std::mutex> guard(chain->lock);
+    lock_thread_lock(&chain->lock);
     part_slot* slot = nullptr;
-    chain->slot_freed.wait(guard, [&] {
+    for (;;) {
         for (part_slot& candidate : chain->slots) {
             if (candidate.use == slot_use::free) slot = &candidate;
         }
-        return slot != nullptr;
-    });
+        if (slot != nullptr) break;
+        wait_thread_condition(&chain->slot_freed, &chain->lock);
+    }
     slot->use = slot_use::filling;
     output->slot = slot;
+    unlock_thread_lock(&chain->lock);
 }
 
 void cancel_part_output(part_output* output) {
-    {
-        std::lock_guard<std::mutex> guard(output->chain->lock);
-        output->slot->use = slot_use::free;
-    }
-    output->chain->slot_freed.notify_one();
+    lock_thread_lock(&output->chain->lock);
+    output->slot->use = slot_use::free;
+    unlock_thread_lock(&output->chain->lock);
+    wake_one_waiter(&output->chain->slot_freed);
 }
 
 void name_part(part_output* output, std::size_t part) {
@@ -201,10 +204,12 @@ void finish_part_output(part_output* output, const translation_state& state, con
     slot->end_state = state;
     slot->failure = failure;
     if (!output->has_turn) {
-        std::unique_lock<std::mutex> guard(chain->lock);
+        lock_thread_lock(&chain->lock);
         slot->use = slot_use::finished;
-        if (chain->writing || chain->turn != slot->part) return;  // written at its turn
-        chain->writing = true;
+        const bool written_later = chain->writing || chain->turn != slot->part;  // written at its turn
+        if (!written_later) chain->writing = true;
+        unlock_thread_lock(&chain->lock);
+        if (written_later) return;
     }
     output->has_turn = false;
     write_part(chain, slot);

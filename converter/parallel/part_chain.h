@@ -8,15 +8,14 @@
 // that needs the output or the held records of the parts before it (a full
 // slot, a line that takes the held records) waits for its turn instead.
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "converter/console.h"
 #include "converter/conversion.h"
 #include "formats/terrain_mesh_writer.h"
+#include "platform/threads.h"
 
 namespace objmap {
 
@@ -47,11 +46,11 @@ struct part_chain {
     byte_sink sink;  // map.txt
     console out;     // the run's console
     std::vector<part_slot> slots;
-    std::mutex lock;
+    thread_lock lock;
     // Waking only those who can go on: on some systems (Windows under Wine)
     // every wake is a round trip to another process.
-    std::condition_variable slot_freed;
-    std::condition_variable turn_moved;  // the turn moved on, or its writer stopped writing
+    thread_condition slot_freed;
+    thread_condition turn_moved;  // the turn moved on, or its writer stopped writing
     int turn_waiters = 0;
     std::size_t turn = 0;             // the part whose output goes out next
     bool writing = false;             // a worker has the turn

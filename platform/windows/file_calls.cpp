@@ -1,0 +1,105 @@
+#include "platform/file_calls.h"
+
+#include <cerrno>
+#include <cstdio>  // SEEK_SET and SEEK_CUR, which io.h does not give
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace objmap {
+
+namespace {
+
+HANDLE system_handle(int handle) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+}
+
+// A file is its volume's serial number and its index on the volume.
+bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
+    return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, identity) != 0;
+}
+
+}  // namespace
+
+int system_open_input(const char* name) {
+    return _open(name, _O_RDONLY | _O_BINARY, 0);
+}
+
+int system_settle_input(int) {
+    return 0;  // opened as reads want it
+}
+
+int system_open_output(const char* name) {
+    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int system_close(int handle) {
+    return _close(handle);
+}
+
+long system_read(int handle, char* into, std::size_t size) {
+    return _read(handle, into, static_cast<unsigned>(size));
+}
+
+long system_write(int handle, const char* data, std::size_t size) {
+    return _write(handle, data, static_cast<unsigned>(size));
+}
+
+// ReadFile at an offset of its own, which leaves nothing shared between threads.
+long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(position);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD count = 0;
+    if (ReadFile(system_handle(handle), into, static_cast<DWORD>(size), &count, &where)) {
+        return static_cast<long>(count);
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    errno = error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ? EACCES : EIO;
+    return -1;
+}
+
+bool system_rewind(int handle) {
+    return _lseeki64(handle, 0, SEEK_SET) == 0;
+}
+
+bool system_can_rewind(int handle) {
+    return _lseeki64(handle, 0, SEEK_CUR) >= 0;
+}
+
+bool system_is_directory_name(const char* name) {
+    struct _stati64 status;
+    return _stati64(name, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+
+bool system_is_directory_handle(int handle) {
+    struct _stati64 status;
+    return _fstati64(handle, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+
+bool system_file_size(int handle, std::uint64_t* size) {
+    struct _stati64 status;
+    if (_fstati64(handle, &status) != 0) return false;
+    *size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+bool system_names_open_file(const char* name, int handle) {
+    // No access asked: only the identity is read, and a directory opens too.
+    const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION named_identity;
+    BY_HANDLE_FILE_INFORMATION open_identity;
+    const bool same = file_identity(named, &named_identity) && file_identity(system_handle(handle), &open_identity) &&
+                      named_identity.dwVolumeSerialNumber == open_identity.dwVolumeSerialNumber &&
+                      named_identity.nFileIndexHigh == open_identity.nFileIndexHigh &&
+                      named_identity.nFileIndexLow == open_identity.nFileIndexLow;
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    return same;
+}
+
+}  // namespace objmap
