@@ -3,7 +3,7 @@
 #include <new>
 
 #include "converter/conversion.h"
-#include "converter/system_files.h"
+#include "platform/error_text.h"
 #include "preview/depth_picture.h"
 #include "preview/terrain_colours.h"
 #include "preview/vertex_gathering.h"

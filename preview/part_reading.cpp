@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "converter/parallel/mesh_parts.h"
-#include "converter/parallel/worker_threads.h"
+#include "platform/threads.h"
+#include "platform/worker_threads.h"
 
 namespace objmap {
 

@@ -4,23 +4,27 @@
 #include <vector>
 
 #include "converter/conversion.h"
-#include "converter/system_files.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
 #include "preview/preview_page.h"
 #include "preview/preview_summary.h"
+#include "platform/console_streams.h"
+#include "platform/cpu_count.h"
+#include "platform/error_text.h"
+#include "platform/files.h"
 
 namespace objmap {
 
 namespace {
 
-void write_text(int stream, const std::string& text) {
-    write_console(stream, text.data(), text.size());
+void show_text(const std::string& text) {
+    write_standard_output(text.data(), text.size());
 }
 
-void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
-void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
+void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
+void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
+void show_standard_output(void*) { flush_standard_output(); }
 
 // Creates name and writes bytes to it; reports what fails and returns the status.
 int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
@@ -61,7 +65,7 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         return preview.status;
     }
     const picture_view& view = preview.view;
-    write_text(1, describe_mesh(preview.survey, preview.faults, preview.vertex_count));
+    show_text(describe_mesh(preview.survey, preview.faults, preview.vertex_count));
     const std::string png = encode_png(view.width, view.height, preview.pixels.data());
     preview.pixels = std::vector<std::uint8_t>();
     int status = write_whole_file(out, picture_file_name, png, input_handle);
@@ -70,7 +74,7 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         input_handle);
     if (status == status_success) status = page_status;
     if (status != status_success) return status;
-    write_text(1, std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
+    show_text(std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
                       number_text(view.height) + " pixels, seen from " + name_view(view) +
                       "\npicture and legend: " + page_file_name + "\n");
     return status_success;
@@ -96,17 +100,21 @@ int run_preview(int count, const char* const* arguments, const char* version) {
     preview_options options;
     std::string error;
     if (!read_preview_options(count, arguments, &options, &error)) {
-        write_text(2, "objmap-preview: " + error + "\n" + preview_help_text());
+        const std::string text = "objmap-preview: " + error + "\n" + preview_help_text();
+        write_standard_error(text.data(), text.size());
         return status_bad_arguments;
     }
     if (options.help || options.version) {
-        write_text(1, options.help ? std::string(preview_help_text()) : std::string("objmap-preview ") + version + "\n");
+        show_text(options.help ? std::string(preview_help_text()) : std::string("objmap-preview ") + version + "\n");
+        flush_standard_output();
         return status_success;
     }
     console out;
-    out.write_output = write_standard_output;
-    out.write_error = write_standard_error;
-    write_text(1, "objmap-preview: map.obj seen from above\n\n");
+    out.write_output = show_on_standard_output;
+    out.write_error = show_on_standard_error;
+    out.show_output = show_standard_output;
+    show_text("objmap-preview: map.obj seen from above\n\n");
+    flush_standard_output();  // shown while the mesh is read
     int status = status_output_failed;
     if (hold_error != 0) {
         // Files opened now could take a console stream's number and get its texts.
