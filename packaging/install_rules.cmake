@@ -1,27 +1,56 @@
 # Install rules and the packages made from them.
-#   Linux:   cmake --install build --prefix DIR    gives DIR/bin/objmap
-#            cpack -G DEB (in build)              gives objmap_VERSION_ARCH.deb
+#   Linux:   cmake --install build --prefix DIR    gives DIR/bin/objmap, its manual page
+#            DIR/share/man/man1/objmap.1.gz and DIR/share/doc/objmap/ (copyright,
+#            changelog.gz, README.md)
+#            cpack -G DEB (in build)              gives objmap_VERSION_ARCH.deb, the same files under /usr
 #   Windows: cmake --build build-windows --target package
-#            gives objmap-VERSION-win32.zip
+#            gives objmap-VERSION-win32.zip: objmap.exe, README.txt, LICENSE.txt, map.obj
+
+# The programs the packages carry; each has its manual page packaging/<program>.1.
+set(OBJMAP_PROGRAMS objmap)
+
+set(OBJMAP_PACKAGE_CONTACT "objmap developers <objmap@objmap.invalid>" CACHE STRING
+    "Maintainer of the packages, as \"Name <address>\": whoever publishes them puts their own")
+
 if(WIN32)
-  # Map makers unpack one folder: the program, its read-me and the example
-  # side by side, so a double-click in that folder converts the example.
-  install(TARGETS objmap RUNTIME DESTINATION .)
+  # Map makers unpack one folder: the program, its read-me, the licence and the
+  # example side by side, so a double-click in that folder converts the example.
+  install(TARGETS ${OBJMAP_PROGRAMS} RUNTIME DESTINATION .)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/examples/map.obj DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+                ${PROJECT_SOURCE_DIR}/examples/map.obj
+          DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   include(GNUInstallDirs)
-  install(TARGETS objmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake)
+  install(TARGETS ${OBJMAP_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(program IN LISTS OBJMAP_PROGRAMS)
+    make_manual_page(${program} manual_page)
+    install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  make_debian_copyright(copyright)
+  make_debian_changelog(changelog)
+  install(FILES ${copyright} ${changelog} ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR TGZ)
 endif()
 
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Converts a triangulated OBJ terrain mesh (map.obj) into map.txt")
-set(CPACK_PACKAGE_CONTACT "objmap developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts a triangulated OBJ terrain mesh (map.obj) into map.txt")
+set(CPACK_PACKAGE_DESCRIPTION
+    "objmap is a console tool for map makers. Run in a directory that holds
+map.obj, a terrain mesh exported as a triangulated OBJ text file, it writes
+map.txt there: a plain-text terrain mesh with every vertex to two decimals
+and every triangle with 0-based vertex indices and a terrain code taken from
+the name of its OBJ material (ocean, mountain, forest, river and so on).
+It converts meshes of millions of triangles on every CPU it may use, in
+memory that doesn't grow with the mesh, and ends with a non-zero status
+whenever map.txt is not complete.")
+set(CPACK_PACKAGE_CONTACT "${OBJMAP_PACKAGE_CONTACT}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Depends computed from what the built objmap links against.
+# Depends computed from what the built programs link against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

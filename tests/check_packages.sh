@@ -1,9 +1,9 @@
 #!/bin/bash
 # Checks what the install rules give and the packages made from them.
 #
-#   tests/check_packages.sh install [LINUX_BUILD_DIR]   cmake --install: bin/objmap, which converts the example
-#   tests/check_packages.sh deb [LINUX_BUILD_DIR]       cpack -G DEB: the package's fields, files and its objmap
-#   tests/check_packages.sh zip                         the Windows archive: its three files, named with the version
+#   tests/check_packages.sh install [LINUX_BUILD_DIR]   cmake --install: its files, the manual page, objmap converting the example
+#   tests/check_packages.sh deb [LINUX_BUILD_DIR]       cpack -G DEB: the package's fields and files, lintian, its objmap
+#   tests/check_packages.sh zip                         the Windows archive: its four files, named with the version
 #
 # The Linux build (default "build") must be configured and built. "deb" and
 # "zip" exit 0 with "... skipped: why" when their tools are missing.
@@ -19,6 +19,9 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The programs the packages carry, each with its manual page.
+programs=(objmap)
+
 fail() {
     echo "$check check: $1" >&2
     exit 1
@@ -32,6 +35,46 @@ project_version() {
 # The files under a directory, one relative path a line, sorted.
 list_files() {
     (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# The files the Linux install rules give, relative to the prefix, sorted.
+expected_linux_files() {
+    local program
+    {
+        for program in "${programs[@]}"; do
+            echo "bin/$program"
+            echo "share/man/man1/$program.1.gz"
+        done
+        printf '%s\n' share/doc/objmap/README.md share/doc/objmap/changelog.gz share/doc/objmap/copyright
+    } | LC_ALL=C sort
+}
+
+# A CMake cache entry of the build.
+cache_value() {
+    sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
+}
+
+# Each installed manual page renders without a warning, its footer naming the
+# version. man(1) renders through groff with its warnings on, as lintian does;
+# mandoc lints.
+expect_manual_pages() {
+    local prefix=$1 version=$2 program page messages linted=
+    for program in "${programs[@]}"; do
+        page=$prefix/share/man/man1/$program.1.gz
+        if command -v mandoc >/dev/null 2>&1; then
+            messages=$(mandoc -T lint -W warning "$page" 2>&1) ||
+                fail "mandoc -T lint on $program.1.gz: $messages"
+            mandoc -T ascii "$page" | grep -q "^objmap $version " ||
+                fail "$program.1.gz doesn't show objmap $version"
+            linted=yes
+        fi
+        if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+            messages=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) &&
+                [ -z "$messages" ] || fail "man -l $program.1.gz: $messages"
+            linted=yes
+        fi
+    done
+    [ -n "$linted" ] || echo "manual page check skipped: neither mandoc nor man with groff found (Debian package mandoc)"
 }
 
 # Runs the given objmap on the example map in a fresh directory: status 0 and
@@ -59,10 +102,11 @@ expect_crlf_only() {
 check_install() {
     local prefix=$work/prefix
     cmake --install "$linux_build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
-    [ "$(list_files "$prefix")" = "bin/objmap" ] ||
-        fail "installed files are not just bin/objmap: $(list_files "$prefix" | tr '\n' ' ')"
+    [ "$(list_files "$prefix")" = "$(expected_linux_files)" ] ||
+        fail "installed files are not $(expected_linux_files | paste -sd ' '): $(list_files "$prefix" | paste -sd ' ')"
+    expect_manual_pages "$prefix" "$(project_version "$linux_build")"
     expect_converts_example "$prefix/bin/objmap"
-    echo "cmake --install gives bin/objmap, which converts the example"
+    echo "cmake --install gives $(expected_linux_files | paste -sd ' '), and objmap converts the example"
 }
 
 check_deb() {
@@ -75,13 +119,32 @@ check_deb() {
     cpack --config "$linux_build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
         { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
     [ -f "$package" ] || fail "no $(basename "$package") after cpack -G DEB"
-    [ "$(dpkg-deb -f "$package" Package Version)" = "Package: objmap
-Version: $version" ] || fail "the package's fields are not objmap $version: $(dpkg-deb -f "$package" Package Version)"
+    [ "$(dpkg-deb -f "$package" Package Version Maintainer)" = "Package: objmap
+Version: $version
+Maintainer: $(cache_value "$linux_build" OBJMAP_PACKAGE_CONTACT)" ] ||
+        fail "the package's fields are not objmap $version and OBJMAP_PACKAGE_CONTACT: $(dpkg-deb -f "$package" Package Version Maintainer)"
     dpkg-deb -x "$package" "$work/root" || fail "unpacking $package failed"
-    [ "$(list_files "$work/root")" = "usr/bin/objmap" ] ||
-        fail "packaged files are not just usr/bin/objmap: $(list_files "$work/root" | tr '\n' ' ')"
+    [ "$(list_files "$work/root")" = "$(expected_linux_files | sed 's|^|usr/|')" ] ||
+        fail "packaged files are not $(expected_linux_files | sed 's|^|usr/|' | paste -sd ' '): $(list_files "$work/root" | paste -sd ' ')"
+    # The copyright file's licence is LICENSE's own text, unfolded.
+    sed -n '/^License:/,$p' "$work/root/usr/share/doc/objmap/copyright" | sed '1d; s/^ //; s/^\.$//' >"$work/licence" &&
+        sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
+        fail "the copyright file's licence text is not LICENSE's"
+    expect_manual_pages "$work/root/usr" "$version"
     expect_converts_example "$work/root/usr/bin/objmap"
-    echo "cpack -G DEB gives $(basename "$package") with usr/bin/objmap, which converts the example"
+    echo "cpack -G DEB gives $(basename "$package") with $(list_files "$work/root" | paste -sd ' '), and objmap converts the example"
+    if command -v lintian >/dev/null 2>&1; then
+        # lintian says nothing about a package it fully accepts; as root it
+        # adds a line on standard error that has nothing to do with the package.
+        local findings status
+        findings=$(lintian --fail-on error,warning "$package" 2>"$work/lintian.log")
+        status=$?
+        [ "$status" -eq 0 ] && [ -z "$findings" ] ||
+            fail "lintian (status $status): $findings $(grep -v 'running with root privileges' "$work/lintian.log")"
+        echo "lintian accepts $(basename "$package") with no error and no warning"
+    else
+        echo "lintian check skipped: lintian not found (Debian package lintian)"
+    fi
 }
 
 check_zip() {
@@ -95,11 +158,16 @@ check_zip() {
     archive=$windows_build/$folder.zip
     [ -f "$archive" ] || fail "no $folder.zip in build-windows"
     (cd "$work" && cmake -E tar xf "$archive") || fail "unpacking $archive failed"
-    [ "$(list_files "$work")" = "$folder/README.txt
+    [ "$(list_files "$work")" = "$folder/LICENSE.txt
+$folder/README.txt
 $folder/map.obj
-$folder/objmap.exe" ] || fail "the archive holds not just objmap.exe, README.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
+$folder/objmap.exe" ] || fail "the archive holds not just objmap.exe, README.txt, LICENSE.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
     cmp "$work/$folder/map.obj" "$source_dir/examples/map.obj" || fail "the archive's map.obj is not the example"
     expect_crlf_only "$work/$folder/README.txt"
+    expect_crlf_only "$work/$folder/LICENSE.txt"
+    tr -d '\r' <"$work/$folder/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" || fail "LICENSE.txt is not LICENSE"
+    head -n 1 "$work/$folder/README.txt" | grep -q "^objmap $(project_version "$windows_build") for Windows" ||
+        fail "README.txt doesn't start with the version: $(head -n 1 "$work/$folder/README.txt")"
     # Self-contained: a runtime DLL of mingw-w64 (libwinpthread-1.dll,
     # libstdc++-6.dll, libgcc_s_*.dll) would be missing on the map maker's machine.
     local imports
@@ -108,7 +176,7 @@ $folder/objmap.exe" ] || fail "the archive holds not just objmap.exe, README.txt
     case " $imports" in
         *" lib"* | *" LIB"*) fail "objmap.exe imports runtime DLLs: $imports" ;;
     esac
-    echo "$folder.zip holds objmap.exe (imports $imports), README.txt and map.obj"
+    echo "$folder.zip holds objmap.exe (imports $imports), README.txt, LICENSE.txt and map.obj"
 }
 
 case $check in

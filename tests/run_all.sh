@@ -4,7 +4,8 @@
 # the tests of the threads in a ThreadSanitizer build,
 # the end-to-end tests against the 32-bit Windows build under Wine, the install
 # rules and the packages made from them (a .deb and the Windows archive), and a
-# short run of each fuzzer. Stages say so plainly when their tools are missing.
+# short run of each fuzzer, and a build with GoogleTest and Google Benchmark
+# hidden. Stages say so plainly when their tools are missing.
 #
 #   bash tests/run_all.sh
 set -u
@@ -37,9 +38,31 @@ build_and_test() {
         shift
     done
     [ $# -gt 0 ] && shift
-    cmake -S . -B "$directory" -DOBJMAP_WERROR=ON "${configure[@]}" >/dev/null &&
+    cmake -S . -B "$directory" -DOBJMAP_WERROR=ON -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON "${configure[@]}" >/dev/null &&
         cmake --build "$directory" -j "$jobs" &&
-        ctest --test-dir "$directory" -j "$jobs" --output-on-failure "$@"
+        ctest --test-dir "$directory" -j "$jobs" --output-on-failure --no-tests=error "$@"
+}
+
+# The README's first command needs only CMake and a C++17 compiler: with
+# GoogleTest and Google Benchmark hidden, a fresh configure says what it leaves
+# out and goes on, and the build converts the example.
+build_without_test_libraries() {
+    local directory=build-minimal log run_directory program=$PWD/build-minimal/objmap
+    rm -rf "$directory"
+    log=$(cmake -S . -B "$directory" -DOBJMAP_WERROR=ON -DOBJMAP_BENCH=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) || { echo "$log"; return 1; }
+    grep -q "GoogleTest not found.*the tests are left out" <<<"$log" &&
+        grep -q "Google Benchmark not found.*the micro-benchmarks are left out" <<<"$log" ||
+        { echo "$log"; echo "the configure didn't say that the tests and the micro-benchmarks are left out"; return 1; }
+    cmake --build "$directory" -j "$jobs" >/dev/null || return 1
+    run_directory=$(mktemp -d)
+    cp examples/map.obj "$run_directory/" &&
+        (cd "$run_directory" && "$program" </dev/null >/dev/null) &&
+        cmp "$run_directory/map.txt" examples/expected-map.txt &&
+        echo "without GoogleTest and Google Benchmark the build converts the example"
+    local status=$?
+    rm -rf "$run_directory"
+    return $status
 }
 
 # Skipped stages print "... skipped: why" and count as skipped, not passed.
@@ -69,6 +92,7 @@ stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebI
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
     -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials'
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
+stage "build without GoogleTest and Google Benchmark" build_without_test_libraries
 stage "install rules" bash tests/check_packages.sh install build
 optional_stage "Debian package" bash tests/check_packages.sh deb build
 optional_stage "Windows archive" bash tests/check_packages.sh zip
