@@ -101,20 +101,6 @@ const char* numbers_start(const mesh_line& line) {
     return line.text + (line.number_end > 0 ? 1 : 0);
 }
 
-// Reads up to three coordinates of a vertex line in turn, each after any white
-// space: read(i, p, end) reads the i-th at p and returns the position past it,
-// or nullptr, which stops the line. Returns how many were read.
-template <typename Read>
-inline int read_vertex_numbers(const mesh_line& line, Read read) {
-    const char* end = line.text + line.number_end;
-    const char* p = numbers_start(line);
-    for (int i = 0; i < 3; ++i) {
-        p = read(i, skip_white_space(p, end), end);
-        if (p == nullptr) return i;
-    }
-    return 3;
-}
-
 template <typename Index>
 inline bool read_next_corner(face_corners* corners, Index* index) {
     const char* p = read_corner(corners->begin, corners->next, corners->end, corners->vertex_count, index);
@@ -132,18 +118,28 @@ inline int read_next_corners(face_corners* corners, Index* index, int wanted) {
 }  // namespace
 
 int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
-    return read_vertex_numbers(line, [line, vertex](int i, const char* p, const char* end) {
+    const char* end = line.text + line.number_end;
+    const char* p = numbers_start(line);
+    for (int i = 0; i < 3; ++i) {
         char* text_end;
-        p = read_coordinate_text(line.text, p, end, vertex->text[i], &text_end);
-        if (p != nullptr) vertex->length[i] = static_cast<std::uint8_t>(text_end - vertex->text[i]);
-        return p;
-    });
+        p = read_coordinate_text(line.text, skip_white_space(p, end), end, vertex->text[i], &text_end);
+        if (p == nullptr) return i;
+        vertex->length[i] = static_cast<std::uint8_t>(text_end - vertex->text[i]);
+    }
+    return 3;
 }
 
+// parse_vertex_line's reading, into the values: side by side with it, and held
+// to it by its tests, as one template for both gave the converter's translating
+// pass 1.5% more instructions.
 int parse_vertex_values(const mesh_line& line, float* value) {
-    return read_vertex_numbers(line, [line, value](int i, const char* p, const char* end) {
-        return read_coordinate_in(line.text, p, end, &value[i]);
-    });
+    const char* end = line.text + line.number_end;
+    const char* p = numbers_start(line);
+    for (int i = 0; i < 3; ++i) {
+        p = read_coordinate_in(line.text, skip_white_space(p, end), end, &value[i]);
+        if (p == nullptr) return i;
+    }
+    return 3;
 }
 
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count) {
