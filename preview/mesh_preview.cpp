@@ -12,9 +12,6 @@ namespace objmap {
 
 namespace {
 
-// The picture's file name, for a picture that doesn't fit in memory.
-constexpr char picture_name[] = "map-preview.png";
-
 void fail_reading(mesh_preview* preview, int error, const char* description = nullptr) {
     preview->status = status_input_failed;
     preview->file_name = "map.obj";
@@ -63,7 +60,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     }
     if (!room) {
         preview->status = status_output_failed;
-        preview->file_name = picture_name;
+        preview->file_name = picture_file_name;
         preview->description = "too large a picture to hold in memory";
         return;
     }

@@ -14,6 +14,10 @@
 
 namespace objmap {
 
+// The file names the preview writes beside map.obj.
+constexpr char picture_file_name[] = "map-preview.png";
+constexpr char page_file_name[] = "map-preview.html";
+
 struct mesh_preview {
     mesh_survey survey;
     mesh_faults faults;
