@@ -94,7 +94,8 @@ std::string make_preview_page(const mesh_survey& survey, const mesh_faults& faul
         "td.count { text-align: right; }\n"
         ".swatch { display: inline-block; width: 1.4em; height: 1em; border: 1px solid #444; }\n"
         "</style>\n</head>\n<body>\n<h1>map.obj seen from above</h1>\n<p>";
-    page += number_text(vertex_count) + " vertices, " + number_text(survey.triangles) + " triangles, seen from " +
+    page += count_of(vertex_count, "vertex", "vertices") + ", " + count_of(survey.triangles, "triangle", "triangles") +
+            ", seen from " +
             name_view(view) + "; " + number_text(view.width) + " x " + number_text(view.height) +
             " pixels. Each triangle has the colour of its terrain code, lighter where it faces the top left, "
             "darker where it faces away; where triangles overlap, the highest is shown. Black is no triangle.</p>\n";
@@ -113,7 +114,8 @@ std::string make_preview_page(const mesh_survey& survey, const mesh_faults& faul
                            material.triangles);
     }
     page += "</table>\n<h2>Faults</h2>\n<table>\n<tr><th>triangles</th><th>count</th><th>first lines</th></tr>\n";
-    page += fault_row("with an index outside the " + number_text(vertex_count) + " vertices", faults.kind[fault_outside]);
+    page += fault_row("with an index outside the " + count_of(vertex_count, "vertex", "vertices"),
+                      faults.kind[fault_outside]);
     page += fault_row("with two equal indices", faults.kind[fault_degenerate]);
     if (faults.kind[fault_infinite].count > 0) {
         page += fault_row("with an infinite coordinate", faults.kind[fault_infinite]);

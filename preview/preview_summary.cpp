@@ -8,11 +8,6 @@ namespace {
 
 const char* const axis_names[] = {"x", "y", "z"};
 
-// "1 triangle", "2 triangles"
-std::string count_of(std::int64_t count, const char* one, const char* many) {
-    return number_text(count) + " " + (count == 1 ? one : many);
-}
-
 // A fault's line: its text, then "none" or the count and the first lines.
 std::string fault_line(const char* text, const fault_list& faults) {
     std::string line = text;
@@ -24,6 +19,10 @@ std::string fault_line(const char* text, const fault_list& faults) {
 }
 
 }  // namespace
+
+std::string count_of(std::int64_t count, const char* one, const char* many) {
+    return number_text(count) + " " + (count == 1 ? one : many);
+}
 
 std::string number_text(std::int64_t value) {
     char text[integer_text_capacity];

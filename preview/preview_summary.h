@@ -23,6 +23,9 @@ std::string name_view(const picture_view& view);
 // The decimal text of a number.
 std::string number_text(std::int64_t value);
 
+// The number and what it counts, one or many: "1 triangle", "2 triangles".
+std::string count_of(std::int64_t count, const char* one, const char* many);
+
 // The summary: vertices and triangles, triangles for each terrain code present
 // with its keywords, the unknown materials with their triangles and first
 // lines, and the triangles with an index outside the vertices, with two equal
