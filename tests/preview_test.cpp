@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,57 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
             EXPECT_EQ(parts.view.up, whole.view.up);
             EXPECT_TRUE(parts.pixels == whole.pixels);
         }
+    }
+}
+
+// What map.txt's face records say: triangles for each code, and those with an
+// index outside the vertices or two equal indices.
+struct record_counts {
+    std::vector<std::int64_t> codes = std::vector<std::int64_t>(objmap::terrain_code_count);
+    std::int64_t outside = 0;
+    std::int64_t degenerate = 0;
+    bool operator==(const record_counts& other) const {
+        return codes == other.codes && outside == other.outside && degenerate == other.degenerate;
+    }
+};
+
+record_counts count_records(const std::string& map_txt) {
+    record_counts counts;
+    std::int64_t vertices = -1;
+    std::size_t start = 0;
+    while (start < map_txt.size()) {
+        const std::size_t end = map_txt.find("\r\n", start);
+        const std::string line = map_txt.substr(start, end - start);
+        start = end + 2;
+        if (vertices < 0) vertices = std::stoll(line);
+        if (line.compare(0, 2, "  ") != 0) continue;
+        std::int64_t code, zero, three, index[3];
+        std::istringstream fields(line);
+        fields >> code >> zero >> three >> index[0] >> index[1] >> index[2];
+        ++counts.codes[static_cast<std::size_t>(code)];
+        bool outside = false;
+        for (std::int64_t i : index) outside = outside || i < 0 || i >= vertices;
+        counts.outside += outside ? 1 : 0;
+        counts.degenerate += index[0] == index[1] || index[1] == index[2] || index[0] == index[2] ? 1 : 0;
+    }
+    return counts;
+}
+
+TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
+    for (const std::string& mesh : {std::string(faulty_mesh), mixed_mesh(), std::string(coloured_mesh)}) {
+        SCOPED_TRACE(mesh.size());
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        objmap_test::memory_sink sink;
+        ASSERT_EQ(objmap_test::convert_in_memory(&file, &sink).status, 0);
+        const objmap::mesh_preview preview = preview_of(mesh, -1, 100, 3, 4096);
+        record_counts seen;
+        for (int code = 0; code < objmap::terrain_code_count; ++code) seen.codes[code] = preview.survey.code_triangles[code];
+        for (const objmap::unknown_material& material : preview.survey.unknown) seen.codes[0] += material.triangles;
+        seen.outside = preview.faults.kind[objmap::fault_outside].count;
+        seen.degenerate = preview.faults.kind[objmap::fault_degenerate].count;
+        EXPECT_TRUE(seen == count_records(sink.bytes));
+        EXPECT_GT(seen.outside + seen.degenerate + seen.codes[0], 0);
     }
 }
 
