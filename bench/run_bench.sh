@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end benchmark of objmap against the I/O floor; see bench/README.md.
+# End-to-end benchmark of objmap against the I/O floor, and of objmap-preview
+# beside objmap; see bench/README.md.
 #
 #   bench/run_bench.sh [--micro]
 #
@@ -35,6 +36,7 @@ cmake --build build-bench -j "$jobs" >/dev/null
 cmake -S . -B build-bench-asan -DCMAKE_BUILD_TYPE=Release -DOBJMAP_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench-asan -j "$jobs" --target objmap >/dev/null
 tool=${OBJMAP_BENCH_TOOL:-$(pwd)/build-bench/objmap}
+preview_tool=$(pwd)/build-bench/objmap-preview
 asan_tool=$(pwd)/build-bench-asan/objmap
 measure=$(pwd)/build-bench/bench/measure_command
 generate=$(pwd)/build-bench/bench/generate_mesh
@@ -170,6 +172,49 @@ printf '%s\n' "${results[@]}"
 echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
 [ "${legs_differ:-no}" = no ] || exit 1
+
+# objmap-preview beside objmap on the 500 MB mesh, on all CPUs and on one
+# (taskset -c 0), runs alternating: wall seconds and peak memory, and the
+# preview's ratio to objmap. Every run must write the same map-preview.png.
+preview_leg() {
+  local name=plain-500MB
+  local dir=$cache/$name
+  echo
+  echo "== preview leg: objmap-preview beside objmap, $name, $runs runs each, alternating"
+  measure_in "$dir" "$preview_tool" >/dev/null
+  cp "$dir/map-preview.png" "$dir/reference-preview.png"
+  local same_picture=yes
+  local -a prefixes=("" "taskset -c 0")
+  local -a names=("all CPUs" "1 CPU")
+  command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
+  local rows=() i t peak
+  for i in "${!prefixes[@]}"; do
+    local prefix=${prefixes[$i]} map_times=() preview_times=() map_peaks=() preview_peaks=()
+    for ((run = 1; run <= runs; ++run)); do
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"; map_times+=("$t") map_peaks+=("$peak")
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$dir" $prefix "$preview_tool")"; preview_times+=("$t") preview_peaks+=("$peak")
+      cmp -s "$dir/map-preview.png" "$dir/reference-preview.png" || same_picture="NO (${names[$i]}, round $run)"
+      printf '   %s, run %d: objmap %.3f s, objmap-preview %.3f s\n' "${names[$i]}" "$run" "${map_times[-1]}" "${preview_times[-1]}"
+    done
+    local mt pt mp pp
+    mt=$(printf '%s\n' "${map_times[@]}" | median)
+    pt=$(printf '%s\n' "${preview_times[@]}" | median)
+    mp=$(printf '%s\n' "${map_peaks[@]}" | sort -g | tail -1)
+    pp=$(printf '%s\n' "${preview_peaks[@]}" | sort -g | tail -1)
+    rows+=("$(awk -v leg="${names[$i]}" -v mt="$mt" -v pt="$pt" -v mp="$mp" -v pp="$pp" 'BEGIN {
+      printf "%-10s %10.3f %12.3f %8.2f %12.2f %14.2f", leg, mt, pt, pt / mt, mp / 1024, pp / 1024 }')")
+  done
+  rm -f "$dir/reference-preview.png" "$dir/map-preview.png" "$dir/map-preview.html"
+  echo
+  echo "== preview leg results ($name, medians of $runs runs; all CPUs = $all_cpus)"
+  printf '%-10s %10s %12s %8s %12s %14s\n' leg "objmap s" "preview s" ratio "objmap MiB" "preview MiB"
+  printf '%s\n' "${rows[@]}"
+  echo "map-preview.png of every run equals that of the first: $same_picture"
+  [ "$same_picture" = yes ]
+}
+preview_leg
 
 # The 32-bit Windows objmap.exe under Wine against the Linux build, each held
 # to one CPU with taskset -c 0 and then on all CPUs, runs alternating, on the

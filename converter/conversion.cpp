@@ -35,8 +35,7 @@ std::int64_t translate_face_line(const mesh_line& line, translation_state* state
     std::int64_t records = 1;
     index_text corner;
     while (read_face_corners(&corners, &corner, 1) == 1) {
-        face->index[1] = face->index[2];
-        face->index[2] = corner;
+        advance_face_fan(face->index, corner);
         write_face_record(output, state->code, *face);
         ++records;
     }

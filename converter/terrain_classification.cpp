@@ -22,17 +22,32 @@ constexpr terrain_keyword keyword_table[] = {
     {"desert", 5},          {"river", 8},          {"ford", 7},
 };
 
-constexpr terrain_code unknown_material_code = 0;
-
 }  // namespace
 
-terrain_code classify_material(const mesh_line& line, const console& out) {
+terrain_code find_terrain_code(const mesh_line& line) {
     const std::size_t length = visible_length(line);
     for (const terrain_keyword& entry : keyword_table) {
         if (contains_text(line.text, length, entry.keyword, std::strlen(entry.keyword))) return entry.code;
     }
+    return no_terrain_keyword;
+}
+
+terrain_code classify_material(const mesh_line& line, const console& out) {
+    const terrain_code code = find_terrain_code(line);
+    if (code != no_terrain_keyword) return code;
+    const std::size_t length = visible_length(line);
     show_unknown_material(out, line.text, length, line.has_line_feed && length == line.length);
     return unknown_material_code;
+}
+
+int list_terrain_keywords(terrain_code code, const char** keywords, int capacity) {
+    int count = 0;
+    for (const terrain_keyword& entry : keyword_table) {
+        if (entry.code != code) continue;
+        if (count < capacity) keywords[count] = entry.keyword;
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace objmap

@@ -55,12 +55,27 @@ inline void write_index_of_digits(const char* digits, std::uint64_t word, int ru
     }
 }
 
+// Where a corner's index goes: the text its face record writes, or its value.
+inline void store_index_of_digits(const char* digits, std::uint64_t word, int run, index_text* out) {
+    write_index_of_digits(digits, word, run, out);
+}
+inline void store_index_of_digits(const char*, std::uint64_t word, int run, std::int64_t* out) {
+    *out = index_of_literal(value_of_leading_digits(word, run), 0);
+}
+inline void store_index_of_literal(std::int64_t literal, std::int64_t vertex_count, index_text* out) {
+    write_index_text(index_of_literal(literal, vertex_count), out);
+}
+inline void store_index_of_literal(std::int64_t literal, std::int64_t vertex_count, std::int64_t* out) {
+    *out = index_of_literal(literal, vertex_count);
+}
+
 // Reads a corner at p: white space, its index literal, then, right after a '/',
 // its texture/normal tail. Returns the position past it, or nullptr when it has
-// no number. The text of its index is written only when index is given (the
-// counting pass needs none). Looks only at the line's bytes, [begin, end).
+// no number. Its index is stored only when index is given (the counting pass
+// needs none). Looks only at the line's bytes, [begin, end).
+template <typename Index>
 inline const char* read_corner(const char* begin, const char* p, const char* end, std::int64_t vertex_count,
-                               index_text* index) {
+                               Index* index) {
     p = skip_white_space(p, end);
     if (p == end) return nullptr;  // the end of the line, where every face line's reading stops
     // The usual literal: up to seven digits and no sign, all in one word
@@ -68,13 +83,13 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
     const std::uint64_t word = load_word_before(begin, p, end);
     const int run = leading_digits_in_word(word);
     if (run != 0 && run != 8) {
-        if (index != nullptr) write_index_of_digits(p, word, run, index);
+        if (index != nullptr) store_index_of_digits(p, word, run, index);
         p += run;
     } else {
         std::int64_t literal;
         p = read_index_in(begin, p, end, &literal);
         if (p == nullptr) return nullptr;
-        if (index != nullptr) write_index_text(index_of_literal(literal, vertex_count), index);
+        if (index != nullptr) store_index_of_literal(literal, vertex_count, index);
     }
     if (p < end && *p == '/') p = skip_corner_tail(p, end);
     return p;
@@ -84,6 +99,20 @@ inline const char* read_corner(const char* begin, const char* p, const char* end
 // nothing readable.
 const char* numbers_start(const mesh_line& line) {
     return line.text + (line.number_end > 0 ? 1 : 0);
+}
+
+template <typename Index>
+inline bool read_next_corner(face_corners* corners, Index* index) {
+    const char* p = read_corner(corners->begin, corners->next, corners->end, corners->vertex_count, index);
+    corners->next = p != nullptr ? p : corners->end;
+    return p != nullptr;
+}
+
+template <typename Index>
+inline int read_next_corners(face_corners* corners, Index* index, int wanted) {
+    int read = 0;
+    while (read < wanted && read_next_corner(corners, &index[read])) ++read;
+    return read;
 }
 
 }  // namespace
@@ -100,6 +129,19 @@ int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     return 3;
 }
 
+// parse_vertex_line's reading, into the values: side by side with it, and held
+// to it by its tests, as one template for both gave the converter's translating
+// pass 1.5% more instructions.
+int parse_vertex_values(const mesh_line& line, float* value) {
+    const char* end = line.text + line.number_end;
+    const char* p = numbers_start(line);
+    for (int i = 0; i < 3; ++i) {
+        p = read_coordinate_in(line.text, skip_white_space(p, end), end, &value[i]);
+        if (p == nullptr) return i;
+    }
+    return 3;
+}
+
 face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count) {
     face_corners corners;
     corners.begin = line.text;
@@ -110,22 +152,26 @@ face_corners start_face_corners(const mesh_line& line, std::int64_t vertex_count
 }
 
 bool read_face_corner(face_corners* corners, index_text* index) {
-    const char* p = read_corner(corners->begin, corners->next, corners->end, corners->vertex_count, index);
-    corners->next = p != nullptr ? p : corners->end;
-    return p != nullptr;
+    return read_next_corner(corners, index);
 }
 
 int read_face_corners(face_corners* corners, index_text* index, int wanted) {
-    int read = 0;
-    while (read < wanted && read_face_corner(corners, &index[read])) ++read;
-    return read;
+    return read_next_corners(corners, index, wanted);
+}
+
+bool read_face_corner_value(face_corners* corners, std::int64_t* index) {
+    return read_next_corner(corners, index);
+}
+
+int read_face_corner_values(face_corners* corners, std::int64_t* index, int wanted) {
+    return read_next_corners(corners, index, wanted);
 }
 
 std::int64_t count_face_records(const mesh_line& line) {
     const char* end = line.text + line.number_end;
     const char* p = numbers_start(line);
     std::int64_t corner_count = 0;
-    while ((p = read_corner(line.text, p, end, 0, nullptr)) != nullptr) ++corner_count;
+    while ((p = read_corner(line.text, p, end, 0, static_cast<index_text*>(nullptr))) != nullptr) ++corner_count;
     return corner_count >= 3 ? corner_count - 2 : 1;
 }
 

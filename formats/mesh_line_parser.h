@@ -13,6 +13,10 @@ namespace objmap {
 // Returns how many it read.
 int parse_vertex_line(const mesh_line& line, held_vertex* vertex);
 
+// As parse_vertex_line, but into the values themselves: value[0], value[1]
+// and value[2] are x, y and z, each correctly rounded to single precision.
+int parse_vertex_values(const mesh_line& line, float* value);
+
 // Reading position in a face line's corners.
 struct face_corners {
     const char* begin = nullptr;  // the line's text, which the number reading may look at
@@ -34,6 +38,19 @@ bool read_face_corner(face_corners* corners, index_text* index);
 // Reads up to `wanted` corners in turn into index[0], index[1], ... as
 // read_face_corner does; returns how many it read.
 int read_face_corners(face_corners* corners, index_text* index, int wanted);
+
+// As read_face_corner and read_face_corners, but into the 0-based indices as
+// numbers: the same index the text of read_face_corner writes.
+bool read_face_corner_value(face_corners* corners, std::int64_t* index);
+int read_face_corner_values(face_corners* corners, std::int64_t* index, int wanted);
+
+// The next triangle of a polygon's fan (c1 c2 c3), (c1 c3 c4), ...: the first
+// corner stays, the last becomes the middle one and corner the last.
+template <typename Index>
+inline void advance_face_fan(Index* index, const Index& corner) {
+    index[1] = index[2];
+    index[2] = corner;
+}
 
 // The face records a face line makes: one for up to three corners, n-2 for a
 // polygon of n corners (written as a fan).

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Checks what the install rules give and the packages made from them.
 #
-#   tests/check_packages.sh install [LINUX_BUILD_DIR]   cmake --install: its files, the manual page, objmap converting the example
-#   tests/check_packages.sh deb [LINUX_BUILD_DIR]       cpack -G DEB: the package's fields and files, lintian, its objmap
-#   tests/check_packages.sh zip                         the Windows archive: its four files, named with the version
+#   tests/check_packages.sh install [LINUX_BUILD_DIR]   cmake --install: its files, the manual pages, the programs on the example
+#   tests/check_packages.sh deb [LINUX_BUILD_DIR]       cpack -G DEB: the package's fields and files, lintian, its programs
+#   tests/check_packages.sh zip                         the Windows archive: its five files, named with the version
 #
 # The Linux build (default "build") must be configured and built. "deb" and
 # "zip" exit 0 with "... skipped: why" when their tools are missing.
@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The programs the packages carry, each with its manual page.
-programs=(objmap)
+programs=(objmap objmap-preview)
 
 fail() {
     echo "$check check: $1" >&2
@@ -89,6 +89,20 @@ expect_converts_example() {
         fail "$program wrote a map.txt unlike examples/expected-map.txt"
 }
 
+# Runs the given objmap-preview on the example map in a fresh directory:
+# status 0, the picture the docs show, and no map.txt.
+expect_previews_example() {
+    local program=$1
+    local run_directory
+    run_directory=$(mktemp -d "$work/run.XXXXXX")
+    cp "$source_dir/examples/map.obj" "$run_directory/" || fail "copying the example failed"
+    (cd "$run_directory" && "$program" </dev/null >/dev/null) || fail "$program on the example ended with status $?"
+    cmp "$run_directory/map-preview.png" "$source_dir/docs/preview-example.png" ||
+        fail "$program drew a picture unlike docs/preview-example.png"
+    [ -f "$run_directory/map-preview.html" ] && [ ! -e "$run_directory/map.txt" ] ||
+        fail "$program wrote no map-preview.html, or a map.txt"
+}
+
 # Notepad's line ends: every line ended by CR LF, no other CR or LF.
 expect_crlf_only() {
     local file=$1 line_feeds
@@ -106,7 +120,8 @@ check_install() {
         fail "installed files are not $(expected_linux_files | paste -sd ' '): $(list_files "$prefix" | paste -sd ' ')"
     expect_manual_pages "$prefix" "$(project_version "$linux_build")"
     expect_converts_example "$prefix/bin/objmap"
-    echo "cmake --install gives $(expected_linux_files | paste -sd ' '), and objmap converts the example"
+    expect_previews_example "$prefix/bin/objmap-preview"
+    echo "cmake --install gives $(expected_linux_files | paste -sd ' '), objmap converts the example and objmap-preview draws it"
 }
 
 check_deb() {
@@ -132,7 +147,8 @@ Maintainer: $(cache_value "$linux_build" OBJMAP_PACKAGE_CONTACT)" ] ||
         fail "the copyright file's licence text is not LICENSE's"
     expect_manual_pages "$work/root/usr" "$version"
     expect_converts_example "$work/root/usr/bin/objmap"
-    echo "cpack -G DEB gives $(basename "$package") with $(list_files "$work/root" | paste -sd ' '), and objmap converts the example"
+    expect_previews_example "$work/root/usr/bin/objmap-preview"
+    echo "cpack -G DEB gives $(basename "$package") with $(list_files "$work/root" | paste -sd ' '), objmap converts the example and objmap-preview draws it"
     if command -v lintian >/dev/null 2>&1; then
         # lintian says nothing about a package it fully accepts; as root it
         # adds a line on standard error that has nothing to do with the package.
@@ -161,7 +177,9 @@ check_zip() {
     [ "$(list_files "$work")" = "$folder/LICENSE.txt
 $folder/README.txt
 $folder/map.obj
-$folder/objmap.exe" ] || fail "the archive holds not just objmap.exe, README.txt, LICENSE.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
+$folder/objmap-preview.exe
+$folder/objmap.exe" ] ||
+        fail "the archive holds not just objmap.exe, objmap-preview.exe, README.txt, LICENSE.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
     cmp "$work/$folder/map.obj" "$source_dir/examples/map.obj" || fail "the archive's map.obj is not the example"
     expect_crlf_only "$work/$folder/README.txt"
     expect_crlf_only "$work/$folder/LICENSE.txt"
@@ -170,13 +188,15 @@ $folder/objmap.exe" ] || fail "the archive holds not just objmap.exe, README.txt
         fail "README.txt doesn't start with the version: $(head -n 1 "$work/$folder/README.txt")"
     # Self-contained: a runtime DLL of mingw-w64 (libwinpthread-1.dll,
     # libstdc++-6.dll, libgcc_s_*.dll) would be missing on the map maker's machine.
-    local imports
-    imports=$(i686-w64-mingw32-objdump -p "$work/$folder/objmap.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | paste -sd ' ')
-    [ -n "$imports" ] || fail "objmap.exe shows no imported DLLs"
-    case " $imports" in
-        *" lib"* | *" LIB"*) fail "objmap.exe imports runtime DLLs: $imports" ;;
-    esac
-    echo "$folder.zip holds objmap.exe (imports $imports), README.txt, LICENSE.txt and map.obj"
+    local imports program
+    for program in objmap objmap-preview; do
+        imports=$(i686-w64-mingw32-objdump -p "$work/$folder/$program.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | paste -sd ' ')
+        [ -n "$imports" ] || fail "$program.exe shows no imported DLLs"
+        case " $imports" in
+            *" lib"* | *" LIB"*) fail "$program.exe imports runtime DLLs: $imports" ;;
+        esac
+    done
+    echo "$folder.zip holds objmap.exe and objmap-preview.exe (imports $imports), README.txt, LICENSE.txt and map.obj"
 }
 
 case $check in

@@ -7,6 +7,7 @@
 
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "numbers/number_format.h"
 
 namespace {
 
@@ -60,14 +61,22 @@ TEST(ClassifyLine, TellsTheKindFromTheFirstCharactersAndUsemtl) {
     }
 }
 
-// The texts a held vertex holds, after "v 7 8 9" and then the line.
+// The texts a held vertex holds, after "v 7 8 9" and then the line; the
+// values parse_vertex_values reads from the same lines must write them too.
 std::vector<std::string> held_texts_after(const objmap::mesh_line& line) {
     const std::string first = "v 7 8 9";
     objmap::held_vertex vertex;
     objmap::parse_vertex_line(line_of(first), &vertex);
-    objmap::parse_vertex_line(line, &vertex);
+    const int supplied = objmap::parse_vertex_line(line, &vertex);
+    float values[3];
+    EXPECT_EQ(objmap::parse_vertex_values(line_of(first), values), 3);
+    EXPECT_EQ(objmap::parse_vertex_values(line, values), supplied);
     std::vector<std::string> texts;
-    for (int i = 0; i < 3; ++i) texts.emplace_back(vertex.text[i], vertex.length[i]);
+    for (int i = 0; i < 3; ++i) {
+        texts.emplace_back(vertex.text[i], vertex.length[i]);
+        char text[objmap::coordinate_text_capacity];
+        EXPECT_EQ(std::string(text, objmap::format_coordinate(values[i], text)), texts.back()) << "value " << i;
+    }
     return texts;
 }
 
@@ -117,6 +126,15 @@ std::vector<std::string> corners_of(const std::string& text, std::int64_t vertex
     objmap::index_text index;
     while (objmap::read_face_corner(&corners, &index)) indices.emplace_back(index.text, index.length);
     EXPECT_FALSE(objmap::read_face_corner(&corners, &index)) << "reading goes on after a stop";
+    // The values read_face_corner_value reads are the indices those texts write.
+    objmap::face_corners again = objmap::start_face_corners(line_of(text), vertex_count);
+    std::vector<std::string> values;
+    std::int64_t value;
+    while (objmap::read_face_corner_value(&again, &value)) {
+        char digits[objmap::integer_text_capacity];
+        values.emplace_back(digits, objmap::format_integer(value, digits));
+    }
+    EXPECT_EQ(values, indices);
     return indices;
 }
 

@@ -111,8 +111,9 @@ std::string program_under_test() {
 
 run_result run_objmap(const std::string& directory, const run_options& options) {
     std::vector<std::string> command;
-    if (const char* launcher = std::getenv("OBJMAP_LAUNCHER")) command = split_words(launcher);
-    std::string program = program_under_test();
+    const char* launcher = std::getenv("OBJMAP_LAUNCHER");
+    if (launcher != nullptr && !options.without_launcher) command = split_words(launcher);
+    std::string program = options.program.empty() ? program_under_test() : options.program;
     if (options.without_root && geteuid() == 0) {
         // The build tree may sit where only root can reach it.
         const std::string copy = directory + "/objmap-under-test";
@@ -121,6 +122,7 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
         program = copy;
     }
     command.push_back(program);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -29,6 +29,9 @@ struct run_options {
     std::size_t pause_after_output = 0;
     std::size_t pause_at_write_of = 0;
     std::function<void(pid_t)> pause_action;
+    std::string program;                 // what runs: empty for the program under test
+    std::vector<std::string> arguments;  // after the program's name
+    bool without_launcher = false;       // run program as it is, without OBJMAP_LAUNCHER
 };
 
 struct run_result {
@@ -41,8 +44,8 @@ struct run_result {
 // The program under test: OBJMAP_EXECUTABLE, or the one this build made.
 std::string program_under_test();
 
-// Runs the program under test in directory, with OBJMAP_LAUNCHER (such as
-// "wine") before it when that is set.
+// Runs the program under test (or options.program) in directory, with
+// OBJMAP_LAUNCHER (such as "wine") before it when that is set.
 run_result run_objmap(const std::string& directory, const run_options& options = {});
 
 // A new empty directory under the system's temporary directory, removed with its content by remove_tree.

@@ -3,10 +3,12 @@
 #
 #   tests/run_windows_suite.sh [LINUX_BUILD_DIR [GTEST_ARGUMENTS...]]
 #
-# Cross-builds objmap.exe into build-windows through cmake/toolchain-mingw-i686.cmake,
-# starts one persistent wineserver for a Wine prefix inside build-windows, and runs
-# the end-to-end test binary of the Linux build (default "build") with objmap.exe
-# as the program under test, leaving out the PosixOnly suites that Wine can't show.
+# Cross-builds objmap.exe and objmap-preview.exe into build-windows through
+# cmake/toolchain-mingw-i686.cmake, starts one persistent wineserver for a Wine
+# prefix inside build-windows, and runs the end-to-end test binary of the Linux
+# build (default "build") with them as the programs under test, leaving out the
+# PosixOnly suites that Wine can't show; the preview's pictures must equal
+# those of the Linux build's objmap-preview byte for byte.
 # Exits 0 with "Windows suite skipped: ..." when mingw-w64 or Wine is missing,
 # otherwise with the test binary's status.
 set -u
@@ -37,7 +39,7 @@ esac
 
 # The Linux build holds the test binary; bring it up to date when it's a CMake build.
 if [ -f "$linux_build/CMakeCache.txt" ]; then
-    cmake --build "$linux_build" --target objmap_end_to_end_test ||
+    cmake --build "$linux_build" --target objmap_end_to_end_test objmap-preview ||
         fail "building objmap_end_to_end_test in $linux_build failed"
 fi
 test_binary=
@@ -53,9 +55,19 @@ cmake -S "$source_dir" -B "$windows_build" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null ||
     fail "configuring the cross-build in $windows_build failed"
-cmake --build "$windows_build" --target objmap || fail "cross-building objmap.exe failed"
+cmake --build "$windows_build" --target objmap objmap-preview || fail "cross-building objmap.exe failed"
 executable=$windows_build/objmap.exe
+preview=$windows_build/objmap-preview.exe
 [ -f "$executable" ] || fail "no $executable after the cross-build"
+[ -f "$preview" ] || fail "no $preview after the cross-build"
+linux_preview=
+for candidate in "$linux_build/objmap-preview" "$(dirname "$test_binary")/../objmap-preview"; do
+    if [ -x "$candidate" ]; then
+        linux_preview=$candidate
+        break
+    fi
+done
+[ -n "$linux_preview" ] || fail "no objmap-preview in $linux_build to compare the pictures with"
 
 # A prefix of our own, quiet, with no window system and no offer to install
 # Mono or Gecko; its first start takes seconds, so it's made once and kept.
@@ -87,7 +99,7 @@ fi
 # One run before the suite, so the first test sees a run like every other.
 wine cmd /c exit >/dev/null 2>&1
 
-OBJMAP_EXECUTABLE=$executable OBJMAP_LAUNCHER=wine \
-    "$test_binary" --gtest_filter='-PosixOnly*' "$@"
+OBJMAP_EXECUTABLE=$executable OBJMAP_PREVIEW_EXECUTABLE=$preview OBJMAP_PREVIEW_REFERENCE=$linux_preview \
+    OBJMAP_LAUNCHER=wine "$test_binary" --gtest_filter='-PosixOnly*' "$@"
 status=$?
 exit $status

@@ -1,0 +1,42 @@
+#pragma once
+// The preview's passes in order, over an input the caller has opened: the
+// survey, the vertices, how the triangles face (unless the up axis is given),
+// and the picture with the faults it found.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/mesh_line_reader.h"
+#include "preview/face_drawing.h"
+#include "preview/mesh_survey.h"
+#include "preview/part_reading.h"
+#include "preview/picture_view.h"
+
+namespace objmap {
+
+// The file names the preview writes beside map.obj.
+constexpr char picture_file_name[] = "map-preview.png";
+constexpr char page_file_name[] = "map-preview.html";
+
+struct mesh_preview {
+    mesh_survey survey;
+    mesh_faults faults;
+    std::int64_t vertex_count = 0;
+    picture_view view;
+    std::vector<std::uint8_t> pixels;  // red, green and blue, rows from the top
+    // A failure: the run's status, the file and the description to report.
+    int status = 0;
+    const char* file_name = nullptr;
+    std::string description;
+};
+
+// Previews file (input_size bytes, read with read_at) in parts of part_size
+// on thread_count workers: the picture's long side long_side pixels, seen
+// along up (0, 1, 2 for x, y, z), or along the axis choose_up_axis gives when
+// up is -1. Any part size and thread count give the same preview. On a
+// failure preview->status is -2 (map.obj couldn't be read or changed) or -1
+// (no memory for the picture), with what to report.
+void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, int thread_count,
+                       std::uint64_t part_size, mesh_preview* preview);
+
+}  // namespace objmap

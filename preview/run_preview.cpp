@@ -1,0 +1,130 @@
+#include "preview/run_preview.h"
+
+#include <string>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "preview/mesh_preview.h"
+#include "preview/png_encoder.h"
+#include "preview/preview_options.h"
+#include "preview/preview_page.h"
+#include "preview/preview_summary.h"
+#include "platform/console_streams.h"
+#include "platform/cpu_count.h"
+#include "platform/error_text.h"
+#include "platform/files.h"
+
+namespace objmap {
+
+namespace {
+
+void show_text(const std::string& text) {
+    write_standard_output(text.data(), text.size());
+}
+
+void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
+void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
+void show_standard_output(void*) { flush_standard_output(); }
+
+// Creates name and writes bytes to it; reports what fails and returns the status.
+int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
+    // Creating it would empty map.obj when it leads there.
+    if (is_same_file(name, input_handle)) {
+        report_file_error(out, name, "is the same file as map.obj");
+        return status_output_failed;
+    }
+    int handle = -1;
+    int error = create_output_file(name, &handle);
+    if (error == 0) {
+        byte_sink sink = file_byte_sink(&handle);
+        if (!sink.write(sink.context, bytes.data(), bytes.size(), &error)) {
+            (void)close_file(handle);  // what failed is reported
+        } else {
+            error = close_file(handle);
+        }
+    }
+    if (error == 0) return status_success;
+    report_file_error(out, name, describe_error(error));
+    return status_output_failed;
+}
+
+// Reads map.obj, open as input_handle, into the picture; shows the summary,
+// and writes the picture and the page.
+int preview_mesh(const console& out, int input_handle, const preview_options& options) {
+    std::uint64_t size = 0;
+    const int error = measure_file(input_handle, &size);
+    if (error != 0) {
+        report_file_error(out, "map.obj", describe_error(error));
+        return status_input_failed;
+    }
+    mesh_preview preview;
+    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, count_usable_cpus(),
+                      preview_part_size, &preview);
+    if (preview.status != status_success) {
+        report_file_error(out, preview.file_name, preview.description.c_str());
+        return preview.status;
+    }
+    const picture_view& view = preview.view;
+    show_text(describe_mesh(preview.survey, preview.faults, preview.vertex_count));
+    const std::string png = encode_png(view.width, view.height, preview.pixels.data());
+    preview.pixels = std::vector<std::uint8_t>();
+    int status = write_whole_file(out, picture_file_name, png, input_handle);
+    const int page_status = write_whole_file(
+        out, page_file_name, make_preview_page(preview.survey, preview.faults, preview.vertex_count, view, png),
+        input_handle);
+    if (status == status_success) status = page_status;
+    if (status != status_success) return status;
+    show_text(std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
+                      number_text(view.height) + " pixels, seen from " + name_view(view) +
+                      "\npicture and legend: " + page_file_name + "\n");
+    return status_success;
+}
+
+int preview_files(const console& out, const preview_options& options) {
+    int input_handle = -1;
+    const int error = open_input_file("map.obj", &input_handle);
+    if (error != 0) {
+        report_file_error(out, "map.obj", describe_error(error));
+        return status_input_failed;
+    }
+    const int status = preview_mesh(out, input_handle, options);
+    (void)close_file(input_handle);  // read-only: nothing to lose
+    return status;
+}
+
+}  // namespace
+
+int run_preview(int count, const char* const* arguments, const char* version) {
+    const int hold_error = hold_console_streams();
+    prepare_console();
+    preview_options options;
+    std::string error;
+    if (!read_preview_options(count, arguments, &options, &error)) {
+        const std::string text = "objmap-preview: " + error + "\n" + preview_help_text();
+        write_standard_error(text.data(), text.size());
+        return status_bad_arguments;
+    }
+    if (options.help || options.version) {
+        show_text(options.help ? std::string(preview_help_text()) : std::string("objmap-preview ") + version + "\n");
+        flush_standard_output();
+        return status_success;
+    }
+    console out;
+    out.write_output = show_on_standard_output;
+    out.write_error = show_on_standard_error;
+    out.show_output = show_standard_output;
+    show_text("objmap-preview: map.obj seen from above\n\n");
+    flush_standard_output();  // shown while the mesh is read
+    int status = status_output_failed;
+    if (hold_error != 0) {
+        // Files opened now could take a console stream's number and get its texts.
+        report_file_error(out, null_device_name, describe_error(hold_error));
+    } else {
+        status = preview_files(out, options);
+    }
+    show_enter_prompt(out);
+    discard_input_line();
+    return status;
+}
+
+}  // namespace objmap

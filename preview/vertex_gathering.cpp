@@ -1,0 +1,113 @@
+#include "preview/vertex_gathering.h"
+
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "converter/parallel/mesh_parts.h"
+#include "formats/line_kind.h"
+#include "formats/mesh_line_parser.h"
+
+namespace objmap {
+
+namespace {
+
+// What one part's reading leaves for the fix in file order.
+struct part_vertices {
+    std::int64_t carried[3] = {};  // its first vertex lines that take field i from before the part
+    vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
+    pass_result result;
+};
+
+struct gathering_run {
+    const part_layout* layout = nullptr;
+    const mesh_survey* survey = nullptr;
+    gathered_vertices* vertices = nullptr;
+    std::vector<part_vertices> parts;
+};
+
+void gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
+    auto* run = static_cast<gathering_run*>(context);
+    const part_survey& counted = run->survey->parts[index];
+    part_vertices& own = run->parts[index];
+    part_note note;
+    note.first_line = counted.first_line_position;
+    mesh_input input;
+    part_cursor cursor;
+    const bool at_line_start =
+        open_part_for_translating(&input, &cursor, run->layout->file, buffer, capacity, note,
+                                  part_stop(index, run->layout->part_size, index + 1 == run->layout->part_count));
+    float* out = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
+    float held[3] = {0, 0, 0};
+    int fields_held = 0;  // fields past these are still those before the part
+    std::int64_t seen = 0;
+    mesh_line line;
+    while (at_line_start && read_mesh_line(&input, &line)) {
+        if (classify_line_start(line) != line_kind::vertex) continue;
+        if (seen == counted.vertex_lines) {
+            ++seen;  // more than counted: a changed file, and no room for it
+            break;
+        }
+        const int supplied = parse_vertex_values(line, held);
+        if (supplied > fields_held) fields_held = supplied;
+        for (int axis = 0; axis < 3; ++axis) {
+            out[axis] = held[axis];
+            if (axis < fields_held) widen_bounds(&own.bounds, axis, held[axis]);
+            else ++own.carried[axis];
+        }
+        out += 3;
+        ++seen;
+    }
+    own.result = judge_part_reading(input, at_line_start, seen == counted.vertex_lines);
+}
+
+// In file order: the fields each part's first vertex lines take from the last
+// vertex line before the part (0 before any).
+void fill_fields_from_before(gathering_run* run) {
+    float before[3] = {0, 0, 0};
+    vertex_bounds& bounds = run->vertices->bounds;
+    for (std::size_t index = 0; index < run->survey->parts_in_input; ++index) {
+        const part_survey& counted = run->survey->parts[index];
+        const part_vertices& own = run->parts[index];
+        if (counted.vertex_lines == 0) continue;
+        float* first = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
+        for (int axis = 0; axis < 3; ++axis) {
+            for (std::int64_t i = 0; i < own.carried[axis]; ++i) {
+                first[3 * i + axis] = before[axis];
+                widen_bounds(&bounds, axis, before[axis]);
+            }
+            widen_bounds(&bounds, axis, own.bounds.low[axis]);
+            widen_bounds(&bounds, axis, own.bounds.high[axis]);
+            before[axis] = first[3 * (counted.vertex_lines - 1) + axis];
+        }
+    }
+}
+
+}  // namespace
+
+bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
+                     pass_result* result) {
+    const std::int64_t count = survey.vertex_lines;
+    // Three floats a vertex must fit in memory's addresses, on 32-bit targets too.
+    if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(float))) return false;
+    vertices->coordinates.reset(new (std::nothrow) float[static_cast<std::size_t>(3 * count)]);
+    if (vertices->coordinates == nullptr) return false;
+    vertices->count = count;
+    gathering_run run;
+    run.layout = &layout;
+    run.survey = &survey;
+    run.vertices = vertices;
+    run.parts.resize(survey.parts_in_input);
+    std::vector<std::size_t> with_vertices;
+    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
+        if (survey.parts[index].vertex_lines > 0) with_vertices.push_back(index);
+    }
+    run_part_jobs(layout, with_vertices, gather_part, &run);
+    std::vector<pass_result> results;
+    for (const part_vertices& part : run.parts) results.push_back(part.result);
+    *result = first_failure(results.data(), results.size());
+    if (result->outcome == pass_outcome::done) fill_fields_from_before(&run);
+    return true;
+}
+
+}  // namespace objmap

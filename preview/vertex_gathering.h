@@ -1,0 +1,27 @@
+#pragma once
+// The preview's second pass: every vertex line's coordinates, read by the
+// converter's parser in each part on every worker straight into one array at
+// the vertex's place, then, in file order, the fields a part's first vertex
+// lines take from the lines before it (a line that supplies fewer than three
+// numbers keeps the rest as they were).
+#include <cstdint>
+#include <memory>
+
+#include "preview/mesh_survey.h"
+#include "preview/part_reading.h"
+#include "preview/vertex_bounds.h"
+
+namespace objmap {
+
+struct gathered_vertices {
+    std::int64_t count = 0;
+    std::unique_ptr<float[]> coordinates;  // x, y and z of each vertex in turn
+    vertex_bounds bounds = empty_bounds();
+};
+
+// Reads the coordinates of survey's vertex lines. False when there is no
+// memory for them (vertices stays empty); else the pass's outcome is in *result.
+bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
+                     pass_result* result);
+
+}  // namespace objmap

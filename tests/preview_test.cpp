@@ -1,0 +1,447 @@
+// objmap-preview's passes in memory: the colours at known places, the up
+// axis, the summary's counts and lines, the same preview for every part size
+// and thread count, the PNG encoder against zlib, and the options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "preview/mesh_preview.h"
+#include "preview/picture_view.h"
+#include "preview/png_encoder.h"
+#include "preview/preview_options.h"
+#include "preview/preview_summary.h"
+#include "preview/terrain_colours.h"
+#include "tests/memory_streams.h"
+
+#if defined(OBJMAP_TEST_WITH_ZLIB)
+#include <zlib.h>
+#endif
+
+namespace {
+
+objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
+                                std::uint64_t part_size = objmap::preview_part_size) {
+    objmap_test::memory_file file;
+    file.bytes = mesh;
+    objmap::mesh_preview preview;
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, threads, part_size,
+                              &preview);
+    return preview;
+}
+
+objmap::rgb_colour pixel_at(const objmap::mesh_preview& preview, int x, int y) {
+    const std::size_t at = 3 * (static_cast<std::size_t>(y) * preview.view.width + x);
+    return {preview.pixels[at], preview.pixels[at + 1], preview.pixels[at + 2]};
+}
+
+// The pixel where a point of the mesh falls.
+objmap::rgb_colour pixel_of_point(const objmap::mesh_preview& preview, float x, float y, float z) {
+    const float point[3] = {x, y, z};
+    const objmap::view_point at = objmap::project_point(preview.view, point);
+    return pixel_at(preview, static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+// Whether colour is base shaded within the bounds: one factor for all three channels.
+testing::AssertionResult is_shade_of(objmap::rgb_colour colour, objmap::rgb_colour base) {
+    const int got[3] = {colour.red, colour.green, colour.blue};
+    const int of[3] = {base.red, base.green, base.blue};
+    int brightest = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (of[i] > of[brightest]) brightest = i;
+    }
+    const double shade = static_cast<double>(got[brightest]) / of[brightest];
+    bool near = shade >= objmap::darkest_shade - 0.01 && shade <= objmap::lightest_shade + 0.01;
+    for (int i = 0; i < 3; ++i) near = near && std::fabs(got[i] - std::fmin(255, of[i] * shade)) <= 2.5;
+    if (near) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") is no shade of ("
+                                       << of[0] << ", " << of[1] << ", " << of[2] << ")";
+}
+
+// Triangles side by side on the ground (y up), each in a cell of 10 along x,
+// gently sloped; the last cell holds two overlapping ones, the higher first.
+const char* const coloured_mesh =
+    "v 0 0 0\nv 60 0 10\n"                                    // 1-2: the bounds
+    "v 1 0 1\nv 9 0.5 1\nv 1 0.2 9\nf 3 4 5\n"                // 3-5: before any material
+    "usemtl forest\nv 11 0 1\nv 19 0.5 1\nv 11 0.2 9\nf 6 7 8\n"
+    "usemtl lava\nv 21 0 1\nv 29 0.5 1\nv 21 0.2 9\nf 9 10 11\n"
+    "usemtl riverford\nv 31 0 1\nv 39 0.5 1\nv 31 0.2 9\nf 12 13 14\n"
+    "usemtl snowy_plain\nv 41 0 1\nv 49 0.5 1\nv 41 0.2 9\nf 15 16 17\n"
+    "usemtl snow\nv 51 1 1\nv 59 1.5 1\nv 51 1.2 9\nf 18 19 20\n"
+    "usemtl desert\nv 50 -1 0\nv 60 -1 0\nv 50 -1 10\nv 60 -1 10\nf 21 22 24 23\n";
+
+TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
+    const objmap::mesh_preview preview = preview_of(coloured_mesh);
+    ASSERT_EQ(preview.status, 0) << preview.description;
+    EXPECT_EQ(preview.view.up, objmap::axis_y);
+    EXPECT_EQ(preview.view.width, 200);
+    EXPECT_EQ(preview.view.height, 33);
+    struct centre_case {
+        float x;
+        objmap::rgb_colour colour;
+    };
+    const centre_case cases[] = {
+        {11.f / 3, objmap::terrain_colour(15)},  {11.f / 3 + 10, objmap::terrain_colour(11)},
+        {11.f / 3 + 20, objmap::unknown_material_colour}, {11.f / 3 + 30, objmap::terrain_colour(8)},
+        {11.f / 3 + 40, objmap::terrain_colour(3)}, {11.f / 3 + 50, objmap::terrain_colour(4)},
+    };
+    for (const centre_case& entry : cases) {
+        SCOPED_TRACE(entry.x);
+        EXPECT_TRUE(is_shade_of(pixel_of_point(preview, entry.x, 0, 11.f / 3), entry.colour));
+    }
+    // The desert lies below the snow: it shows only where the snow doesn't reach.
+    EXPECT_TRUE(is_shade_of(pixel_of_point(preview, 59.5f, 0, 9.5f), objmap::terrain_colour(5)));
+    for (float x : {0.5f, 9.7f, 19.7f, 29.7f, 39.7f, 49.7f}) {
+        SCOPED_TRACE(x);
+        const objmap::rgb_colour empty = pixel_of_point(preview, x, 0, 9.5f);
+        EXPECT_EQ(empty.red + empty.green + empty.blue, 0);
+    }
+    // A flat triangle keeps its colour exactly.
+    const objmap::rgb_colour flat = pixel_of_point(preview, 50.5f, 0, 9.8f);
+    const objmap::rgb_colour desert = objmap::terrain_colour(5);
+    EXPECT_EQ(flat.red, desert.red);
+    EXPECT_EQ(flat.green, desert.green);
+    EXPECT_EQ(flat.blue, desert.blue);
+}
+
+TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) {
+    const double flat[3] = {0, 0, 2};
+    EXPECT_DOUBLE_EQ(objmap::shade_of_normal(flat), 1.0);
+    const double seen_from_below[3] = {0, 0, -1};  // its corners turn the other way
+    EXPECT_DOUBLE_EQ(objmap::shade_of_normal(seen_from_below), 1.0);
+    const double facing_the_light[3] = {-1, 1, 2};
+    EXPECT_DOUBLE_EQ(objmap::shade_of_normal(facing_the_light), objmap::lightest_shade);
+    const double steep_away[3] = {10, -10, 1};
+    EXPECT_EQ(objmap::shade_of_normal(steep_away), objmap::darkest_shade);
+    const double lit_slope[3] = {-1, 0, 3};
+    const double shade = objmap::shade_of_normal(lit_slope);
+    EXPECT_GT(shade, 1.0);
+    EXPECT_LT(shade, objmap::lightest_shade);
+}
+
+// The mesh's coordinates turned so that `up` is what y was.
+std::string turned_mesh(const std::string& mesh, int up) {
+    std::string turned;
+    std::size_t start = 0;
+    while (start < mesh.size()) {
+        const std::size_t end = mesh.find('\n', start);
+        std::string line = mesh.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 2, "v ") == 0) {
+            std::string word[3];
+            std::size_t at = 2;
+            for (std::string& value : word) {
+                const std::size_t stop = line.find(' ', at);
+                value = line.substr(at, stop == std::string::npos ? std::string::npos : stop - at);
+                at = stop + 1;
+            }
+            // y goes to `up`, and what was there to y.
+            std::swap(word[1], word[up]);
+            line = "v " + word[0] + " " + word[1] + " " + word[2];
+        }
+        turned += line + "\n";
+    }
+    return turned;
+}
+
+// A closed box, thinnest along x: its triangles' areas cancel along every axis.
+const char* const closed_box =
+    "v 0 0 0\nv 1 0 0\nv 1 2 0\nv 0 2 0\nv 0 0 3\nv 1 0 3\nv 1 2 3\nv 0 2 3\n"
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";
+
+TEST(PreviewView, TheUpAxisIsTheOneTheTrianglesFaceAndAnOptionOverridesIt) {
+    std::ifstream example_file(OBJMAP_SOURCE_DIR "/examples/map.obj", std::ios::binary);
+    const std::string example((std::istreambuf_iterator<char>(example_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(example.empty());
+    struct up_case {
+        const char* name;
+        std::string mesh;
+        int up;
+    };
+    const up_case cases[] = {
+        {"terrain, y up", coloured_mesh, objmap::axis_y},
+        {"terrain, z up", turned_mesh(coloured_mesh, objmap::axis_z), objmap::axis_z},
+        {"terrain, x up", turned_mesh(coloured_mesh, objmap::axis_x), objmap::axis_x},
+        // Steeper than wide along z: its thinnest axis would be z.
+        {"the example map", example, objmap::axis_y},
+        {"closed box: the thinnest axis", closed_box, objmap::axis_x},
+        {"no faces: the thinnest axis", "v 0 0 0\nv 4 5 1\n", objmap::axis_z},
+    };
+    for (const up_case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(preview_of(entry.mesh).view.up, entry.up);
+        for (int up : {objmap::axis_x, objmap::axis_y, objmap::axis_z}) {
+            EXPECT_EQ(preview_of(entry.mesh, up).view.up, up);
+        }
+    }
+    // Seen from the side, the terrain is a thin strip.
+    const objmap::mesh_preview side = preview_of(coloured_mesh, objmap::axis_z);
+    EXPECT_EQ(side.view.width, 200);
+    EXPECT_EQ(side.view.height, 8);
+}
+
+TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
+    objmap::vertex_bounds bounds = objmap::empty_bounds();
+    const float corners[2][3] = {{-5, 0, 2}, {15, 1, 7}};
+    for (const auto& corner : corners) {
+        for (int axis = 0; axis < 3; ++axis) objmap::widen_bounds(&bounds, axis, corner[axis]);
+    }
+    const objmap::picture_view view = objmap::choose_view(bounds, objmap::axis_y, 1024);
+    EXPECT_EQ(view.width, 1024);
+    EXPECT_EQ(view.height, 256);
+    const float top_left[3] = {-5, 0, 2};  // -z to the top: the lowest z is the top edge
+    const objmap::view_point at = objmap::project_point(view, top_left);
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+    const objmap::picture_view point = objmap::choose_view(objmap::empty_bounds(), objmap::axis_y, 1024);
+    EXPECT_EQ(point.width, 1);
+    EXPECT_EQ(point.height, 1);
+}
+
+// Faces outside the vertices, degenerate ones, relative indices, a polygon and
+// two unknown materials, one used twice.
+const char* const faulty_mesh =
+    "v 0 0 0\n"         // 1
+    "v 1 0 0\n"         // 2
+    "v 0 0 1\n"         // 3
+    "f 1 2 99\n"        // 4: outside
+    "f 0 1 2\n"         // 5: outside (0 is no vertex)
+    "usemtl lava\n"     // 6
+    "f 1 1 2\n"         // 7: degenerate
+    "f 1 2 3 1\n"       // 8: (1 2 3) and the degenerate (1 3 1)
+    "usemtl swamp\n"    // 9
+    "f -1 -2 -3\n"      // 10
+    "usemtl lava\n"     // 11
+    "f 2 3 1\n"         // 12
+    "usemtl forest\n"   // 13
+    "f 1 2 3\n"         // 14
+    "f 3 2 -4\n";       // 15: outside (-4 counts back past the first vertex)
+
+TEST(PreviewSummary, CountsEachCodeEachUnknownMaterialAndEachFaultWithItsLines) {
+    const objmap::mesh_preview preview = preview_of(faulty_mesh);
+    ASSERT_EQ(preview.status, 0);
+    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+              "3 vertices, 9 triangles\n"
+              "triangles by terrain code:\n"
+              "  11 forest: 2\n"
+              "  15 deep_ocean: 2\n"
+              "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n"
+              "  usemtl lava: 4 triangles, first on line 6\n"
+              "  usemtl swamp: 1 triangle, first on line 9\n"
+              "triangles with an index outside the 3 vertices: 3, on lines 4, 5, 15\n"
+              "triangles with two equal indices: 2, on lines 7, 8\n");
+}
+
+TEST(PreviewSummary, NamesTheFirstTenLinesOfAFaultAndTheCodesKeywords) {
+    std::string mesh = "v 1 2 3\nusemtl ocean\n";
+    for (int i = 0; i < 12; ++i) mesh += "f 1 1 1\n";
+    const objmap::mesh_preview preview = preview_of(mesh);
+    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+              "1 vertex, 12 triangles\n"
+              "triangles by terrain code:\n"
+              "   0 ocean, steppe_mountain: 12\n"
+              "triangles with an index outside the 1 vertex: none\n"
+              "triangles with two equal indices: 12, on lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, ...\n");
+    EXPECT_EQ(objmap::name_terrain_keywords(6), "");
+    EXPECT_EQ(objmap::name_terrain_keywords(1), "mountain");
+}
+
+TEST(PreviewSummary, AnInfiniteCoordinateIsNamedAndNotDrawn) {
+    const objmap::mesh_preview preview = preview_of("v 0 0 0\nv 1 0 0\nv 0 0 1e39\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+              "4 vertices, 2 triangles\n"
+              "triangles by terrain code:\n"
+              "  15 deep_ocean: 2\n"
+              "triangles with an index outside the 4 vertices: none\n"
+              "triangles with two equal indices: none\n"
+              "triangles with an infinite coordinate, not drawn: 1, on line 5\n");
+}
+
+// Every kind of line the parts must hand on: vertex and face lines that take
+// what they don't supply from the lines before, relative indices, polygons,
+// materials known and unknown, CR LF, over-long lines.
+std::string mixed_mesh() {
+    const char* const materials[] = {"usemtl ocean\n", "usemtl lava\n", "usemtl snowy_plain\r\n", "usemtl tar\n",
+                                     "usemtl forest\n"};
+    std::string mesh = "\xEF\xBB\xBF# mixed\nf 1 2\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        mesh += "v " + std::to_string(i % 50) + " " + std::to_string((i * 7) % 13) + "." + n + " " +
+                std::to_string(i / 50) + "\n";
+        if (i % 11 == 0) mesh += "v " + std::to_string(i % 50 + 1) + "\n";
+        if (i % 97 == 0) mesh += materials[(i / 97) % 5];
+        if (i % 701 == 0) mesh += "# " + std::string(2000, 'x') + "\n";
+        if (i < 60) continue;
+        if (i % 13 == 0) mesh += "f -1 -2/1 -51//1 -52/1/1\r\n";
+        else if (i % 17 == 0) mesh += "f " + n + "\n";
+        else if (i % 19 == 0) mesh += "f " + n + " " + std::to_string(i + 90000) + "\n";
+        else mesh += "f " + n + " " + std::to_string(i - 1) + " " + std::to_string(i - 50) + "\n";
+    }
+    return mesh;
+}
+
+TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
+    const std::string mesh = mixed_mesh();
+    const objmap::mesh_preview whole = preview_of(mesh, -1, 300, 1, std::uint64_t{1} << 40);
+    ASSERT_EQ(whole.status, 0);
+    const std::string summary = objmap::describe_mesh(whole.survey, whole.faults, whole.vertex_count);
+    EXPECT_NE(summary.find("usemtl tar"), std::string::npos);
+    EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
+    for (std::uint64_t part_size : {std::uint64_t{333}, std::uint64_t{4096}, std::uint64_t{65536}}) {
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
+            const objmap::mesh_preview parts = preview_of(mesh, -1, 300, threads, part_size);
+            ASSERT_EQ(parts.status, 0);
+            EXPECT_EQ(objmap::describe_mesh(parts.survey, parts.faults, parts.vertex_count), summary);
+            EXPECT_EQ(parts.view.up, whole.view.up);
+            EXPECT_TRUE(parts.pixels == whole.pixels);
+        }
+    }
+}
+
+// What map.txt's face records say: triangles for each code, and those with an
+// index outside the vertices or two equal indices.
+struct record_counts {
+    std::vector<std::int64_t> codes = std::vector<std::int64_t>(objmap::terrain_code_count);
+    std::int64_t outside = 0;
+    std::int64_t degenerate = 0;
+    bool operator==(const record_counts& other) const {
+        return codes == other.codes && outside == other.outside && degenerate == other.degenerate;
+    }
+};
+
+record_counts count_records(const std::string& map_txt) {
+    record_counts counts;
+    std::int64_t vertices = -1;
+    std::size_t start = 0;
+    while (start < map_txt.size()) {
+        const std::size_t end = map_txt.find("\r\n", start);
+        const std::string line = map_txt.substr(start, end - start);
+        start = end + 2;
+        if (vertices < 0) vertices = std::stoll(line);
+        if (line.compare(0, 2, "  ") != 0) continue;
+        std::int64_t code, zero, three, index[3];
+        std::istringstream fields(line);
+        fields >> code >> zero >> three >> index[0] >> index[1] >> index[2];
+        ++counts.codes[static_cast<std::size_t>(code)];
+        bool outside = false;
+        for (std::int64_t i : index) outside = outside || i < 0 || i >= vertices;
+        counts.outside += outside ? 1 : 0;
+        counts.degenerate += index[0] == index[1] || index[1] == index[2] || index[0] == index[2] ? 1 : 0;
+    }
+    return counts;
+}
+
+TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
+    for (const std::string& mesh : {std::string(faulty_mesh), mixed_mesh(), std::string(coloured_mesh)}) {
+        SCOPED_TRACE(mesh.size());
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        objmap_test::memory_sink sink;
+        ASSERT_EQ(objmap_test::convert_in_memory(&file, &sink).status, 0);
+        const objmap::mesh_preview preview = preview_of(mesh, -1, 100, 3, 4096);
+        record_counts seen;
+        for (int code = 0; code < objmap::terrain_code_count; ++code) seen.codes[code] = preview.survey.code_triangles[code];
+        for (const objmap::unknown_material& material : preview.survey.unknown) seen.codes[0] += material.triangles;
+        seen.outside = preview.faults.kind[objmap::fault_outside].count;
+        seen.degenerate = preview.faults.kind[objmap::fault_degenerate].count;
+        EXPECT_TRUE(seen == count_records(sink.bytes));
+        EXPECT_GT(seen.outside + seen.degenerate + seen.codes[0], 0);
+    }
+}
+
+TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
+    objmap_test::memory_file file;
+    file.bytes = mixed_mesh();
+    file.read_error_at = static_cast<int>(file.bytes.size() / 2);
+    objmap::mesh_preview preview;
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, 4, 4096, &preview);
+    EXPECT_EQ(preview.status, -2);
+    EXPECT_STREQ(preview.file_name, "map.obj");
+    EXPECT_EQ(preview.description, "Input/output error");
+}
+
+#if defined(OBJMAP_TEST_WITH_ZLIB)
+TEST(PngEncoder, ZlibReadsBackTheFilteredRowsAndEveryChunksCheck) {
+    const int width = 37;
+    const int height = 23;
+    std::vector<std::uint8_t> pixels(3 * width * height);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        // Runs of one colour, as pictures have, and noise between them.
+        pixels[i] = (i / 90) % 3 == 0 ? static_cast<std::uint8_t>(state >> 24) : static_cast<std::uint8_t>(i / 300);
+    }
+    const std::string png = objmap::encode_png(width, height, pixels.data());
+    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    std::string idat;
+    for (std::size_t at = 8; at < png.size();) {
+        const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        const std::string type = png.substr(at + 4, 4);
+        const std::uint32_t check =
+            byte(at + 8 + length) << 24 | byte(at + 9 + length) << 16 | byte(at + 10 + length) << 8 | byte(at + 11 + length);
+        EXPECT_EQ(check, crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4)) << type;
+        if (type == "IDAT") idat += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<std::uint8_t> rows((3 * width + 1) * height);
+    uLongf size = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
+              Z_OK);
+    ASSERT_EQ(size, rows.size());
+    std::vector<std::uint8_t> decoded;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows.data() + (3 * width + 1) * y;
+        ASSERT_EQ(row[0], 1);  // Sub
+        for (int i = 0; i < 3 * width; ++i) {
+            decoded.push_back(static_cast<std::uint8_t>(row[1 + i] + (i >= 3 ? decoded[decoded.size() - 3] : 0)));
+        }
+    }
+    EXPECT_TRUE(decoded == pixels);
+    const std::string text = "a longer text, a longer text, a longer text";
+    EXPECT_EQ(objmap::adler32_of(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+              adler32(1, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+#endif
+
+TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
+    struct option_case {
+        std::vector<const char*> arguments;
+        bool good;
+        int long_side;
+        int up;
+        const char* error;
+    };
+    const option_case cases[] = {
+        {{}, true, 1024, -1, ""},
+        {{"--size", "300", "--up", "z"}, true, 300, 2, ""},
+        {{"--size=8192", "--up=x"}, true, 8192, 0, ""},
+        {{"--size", "0"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"0\""},
+        {{"--size", "8193"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"8193\""},
+        {{"--size", "12px"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"12px\""},
+        {{"--size"}, false, 0, 0, "--size needs a value"},
+        {{"--up", "w"}, false, 0, 0, "--up takes x, y or z, not \"w\""},
+        {{"--up="}, false, 0, 0, "--up takes x, y or z, not \"\""},
+        {{"-s"}, false, 0, 0, "unknown option \"-s\""},
+        {{"map.obj"}, false, 0, 0, "unknown option \"map.obj\""},
+    };
+    for (const option_case& entry : cases) {
+        SCOPED_TRACE(entry.arguments.empty() ? "none" : entry.arguments[0]);
+        objmap::preview_options options;
+        std::string error;
+        const bool good = objmap::read_preview_options(static_cast<int>(entry.arguments.size()),
+                                                        entry.arguments.data(), &options, &error);
+        EXPECT_EQ(good, entry.good);
+        EXPECT_EQ(error, entry.error);
+        if (!good) continue;
+        EXPECT_EQ(options.long_side, entry.long_side);
+        EXPECT_EQ(options.up, entry.up);
+    }
+}
+
+}  // namespace
