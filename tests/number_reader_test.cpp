@@ -8,17 +8,13 @@
 #include <random>
 #include <string>
 
-#include "numbers/decimal_scan.h"
-#include "numbers/decimal_to_float_exact.h"
 #include "numbers/number_reader.h"
+#include "tests/number_helpers.h"
 
 namespace {
 
-std::uint32_t bits_of(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using objmap_test::bits_of;
+using objmap_test::exact_value;
 
 constexpr std::uint32_t positive_infinity = 0x7f800000u;
 constexpr std::uint32_t negative_infinity = 0xff800000u;
@@ -161,11 +157,7 @@ TEST(ReadCoordinate, AgreesWithTheExactReader) {
         float fast = 0;
         const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &fast);
         ASSERT_NE(end, nullptr) << text;
-        objmap::decimal_number number;
-        objmap::scan_decimal(text.data(), text.data() + text.size(), &number);
-        const float exact = objmap::convert_decimal_exact(number.negative, number.mantissa_begin,
-                                                          number.mantissa_end, number.explicit_exponent);
-        ASSERT_EQ(bits_of(fast), bits_of(exact)) << text;
+        ASSERT_EQ(bits_of(fast), bits_of(exact_value(text))) << text;
     };
     for (int i = 0; i < 300000; ++i) {
         const int digits = 1 + static_cast<int>(random() % 20);
