@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "numbers/decimal_scan.h"
-#include "numbers/decimal_to_float.h"
 #include "numbers/number_format.h"
-#include "numbers/powers_of_ten.h"
+#include "numbers/number_reader.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
@@ -16,22 +15,11 @@ namespace {
 // decimal's own hundredths are the float's, except near a halfway point.
 constexpr std::uint32_t integer_limit = 65536;
 
-// The first digits of a value, those above its last `count` (1 to 5):
-// divisions by constants, which compilers make multiplications. Six decimals,
-// the most common, first.
-std::uint32_t drop_last_digits(std::uint32_t value, int count) {
-    if (count == 4) return value / 10000;
-    if (count == 5) return value / 100000;
-    if (count == 3) return value / 1000;
-    return count == 2 ? value / 100 : value / 10;
-}
-
-// Writes the text of a decimal d = I + F / 10^q (I its n <= 7 integer digits,
-// F its q <= 7 decimals, no exponent) rounded to hundredths half away from
-// zero, when that is surely the text format_coordinate writes for the float
-// that read_coordinate gives for d; returns nullptr, having written nothing,
-// when that isn't certain. The integer digits are copied from the text
-// [begin, end) as they stand.
+// Writes the text of a word-shaped decimal d = I + F / 10^q (I its integer
+// digits, F its q decimals) rounded to hundredths half away from zero, when
+// that is surely the text format_coordinate writes for the float that
+// read_coordinate gives for d; returns nullptr, having written nothing, when
+// that isn't certain.
 //
 // Why it is the same: the float f is d correctly rounded; d is 0 or at least
 // 1e-7, so f is normal and |f - d| <= half an ulp <= |d| 2^-24.
@@ -43,39 +31,38 @@ std::uint32_t drop_last_digits(std::uint32_t value, int count) {
 // first two (r < u), the nearest B is at r = u / 2: |d - B| = |2r - u| / (2 10^q),
 // and since |d| 10^q < (I + 1) 10^q, |2r - u| 2^23 > (I + 1) 10^q is enough;
 // twice that margin is asked.
-char* write_rounded_text(const char* begin, const char* end, const decimal_number& number, char* out) {
+char* write_rounded_text(const word_decimal& number, char* out) {
+    // 32-bit entries: the products below are then one 32 x 32 -> 64 bit
+    // multiplication on 32-bit targets.
+    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const int n = number.integer_digits;
     const int q = number.fraction_digits;
-    if (n > 7 || q > 7 || number.exponent != -q) return nullptr;
-    if (number.integer_value >= integer_limit) return nullptr;
-    // 32-bit arithmetic from here: the products below are one 32 x 32 -> 64
-    // bit multiplication on 32-bit targets.
-    const std::uint32_t integer = static_cast<std::uint32_t>(number.integer_value);
-    const std::uint32_t fraction = static_cast<std::uint32_t>(number.fraction_value);
-    std::uint32_t cents;
+    const std::uint32_t integer = n != 0 ? value_of_leading_digits(number.integer_word, n) : 0;
+    if (integer >= integer_limit) return nullptr;
+    // The first two decimals, 0 for those the text doesn't have.
+    const std::uint64_t fraction_digit_values = number.fraction_word & 0x0f0f;
+    std::uint32_t cents = q >= 2   ? static_cast<std::uint32_t>(fraction_digit_values & 0xff) * 10 +
+                                       static_cast<std::uint32_t>(fraction_digit_values >> 8)
+                          : q == 1 ? static_cast<std::uint32_t>(fraction_digit_values & 0xff) * 10
+                                   : 0;
     if (q >= 3) {
-        const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
-        cents = drop_last_digits(fraction, q - 2);
-        const std::uint32_t twice_rest = (fraction - cents * unit) * 2;
+        // Below 2 10^5 each: 32 bits hold them.
+        const std::uint32_t unit = powers_of_ten[q - 2];
+        const std::uint32_t twice_rest = value_of_leading_digits(number.fraction_word >> 16, q - 2) * 2;
         const std::uint32_t distance = twice_rest >= unit ? twice_rest - unit : unit - twice_rest;
-        if ((std::uint64_t{distance} << 22) <=
-            std::uint64_t{integer + 1} * static_cast<std::uint32_t>(powers_of_ten[q])) {
-            return nullptr;
-        }
+        if ((std::uint64_t{distance} << 22) <= std::uint64_t{integer + 1} * powers_of_ten[q]) return nullptr;
         if (twice_rest >= unit) ++cents;
-    } else {
-        cents = q == 2 ? fraction : fraction * 10;  // 0 without decimals
     }
     // The integer digits are copied as they stand unless they have leading
     // zeros or the rounding carries into them.
-    if (cents == 100 || (n > 1 && *number.integer == '0')) {
+    if (cents == 100 || (n > 1 && (number.integer_word & 0xff) == '0')) {
         return format_hundredths(number.negative, std::uint64_t{integer} * 100 + cents, out);
     }
     if (number.negative) *out++ = '-';
     if (n == 0) {
         *out++ = '0';
     } else {
-        store_eight_bytes(load_word_before(begin, number.integer, end), out);
+        store_eight_bytes(number.integer_word, out);
         out += n;
     }
     out[0] = '.';
@@ -84,19 +71,22 @@ char* write_rounded_text(const char* begin, const char* end, const decimal_numbe
     return out + 3;
 }
 
-// The text of any other number, from its float.
-OBJMAP_COLD char* write_text_of_value(decimal_number number, char* out) {
-    return format_coordinate(convert_decimal(number), out);
-}
-
 }  // namespace
 
 const char* read_coordinate_text(const char* begin, const char* p, const char* end, char* out, char** text_end) {
-    decimal_number number;
-    if (!scan_decimal(begin, p, end, &number)) return nullptr;
-    char* written = write_rounded_text(begin, end, number, out);
-    *text_end = written != nullptr ? written : write_text_of_value(number, out);
-    return number.end;
+    word_decimal number;
+    const char* after = scan_word_decimal(begin, p, end, &number);
+    if (after != nullptr) {
+        char* written = write_rounded_text(number, out);
+        if (written != nullptr) {
+            *text_end = written;
+            return after;
+        }
+    }
+    float value;
+    after = read_coordinate_in(begin, p, end, &value);
+    if (after != nullptr) *text_end = format_coordinate(value, out);
+    return after;
 }
 
 }  // namespace objmap
