@@ -5,6 +5,7 @@
 #include "numbers/decimal_scan.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
+#include "numbers/powers_of_ten.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
@@ -32,9 +33,6 @@ constexpr std::uint32_t integer_limit = 65536;
 // and since |d| 10^q < (I + 1) 10^q, |2r - u| 2^23 > (I + 1) 10^q is enough;
 // twice that margin is asked.
 char* write_rounded_text(const word_decimal& number, char* out) {
-    // 32-bit entries: the products below are then one 32 x 32 -> 64 bit
-    // multiplication on 32-bit targets.
-    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const int n = number.integer_digits;
     const int q = number.fraction_digits;
     const std::uint32_t integer = n != 0 ? value_of_leading_digits(number.integer_word, n) : 0;
@@ -47,10 +45,15 @@ char* write_rounded_text(const word_decimal& number, char* out) {
                                    : 0;
     if (q >= 3) {
         // Below 2 10^5 each: 32 bits hold them.
-        const std::uint32_t unit = powers_of_ten[q - 2];
+        // Read as 32 bits: the products below are then one 32 x 32 -> 64 bit
+        // multiplication on 32-bit targets.
+        const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
         const std::uint32_t twice_rest = value_of_leading_digits(number.fraction_word >> 16, q - 2) * 2;
         const std::uint32_t distance = twice_rest >= unit ? twice_rest - unit : unit - twice_rest;
-        if ((std::uint64_t{distance} << 22) <= std::uint64_t{integer + 1} * powers_of_ten[q]) return nullptr;
+        if ((std::uint64_t{distance} << 22) <=
+            std::uint64_t{integer + 1} * static_cast<std::uint32_t>(powers_of_ten[q])) {
+            return nullptr;
+        }
         if (twice_rest >= unit) ++cents;
     }
     // The integer digits are copied as they stand unless they have leading

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "numbers/powers_of_ten.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
@@ -37,9 +38,8 @@ void multiply_add_small(big_integer* a, std::uint32_t factor, std::uint32_t adde
 }
 
 void multiply_power_of_ten(big_integer* a, int power) {
-    for (; power >= 9; power -= 9) multiply_add_small(a, 1000000000u, 0);
-    static const std::uint32_t small_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    multiply_add_small(a, small_powers[power], 0);
+    for (; power >= 9; power -= 9) multiply_add_small(a, static_cast<std::uint32_t>(powers_of_ten[9]), 0);
+    multiply_add_small(a, static_cast<std::uint32_t>(powers_of_ten[power]), 0);
 }
 
 void shift_left(big_integer* a, int bits) {

@@ -5,6 +5,7 @@
 #include "numbers/decimal_scan.h"
 #include "numbers/decimal_to_float.h"
 #include "numbers/decimal_to_float_exact.h"
+#include "numbers/powers_of_ten.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
@@ -36,11 +37,7 @@ const char* read_short_decimal(const char* begin, const char* p, const char* end
         std::uint64_t fraction = 0;
         fraction_digits = read_digits(begin, p, end, unchecked_digits - digits, &fraction);
         p += fraction_digits;
-        static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-            100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
-            100000000000000, 1000000000000000, 10000000000000000, 100000000000000000,
-            1000000000000000000, 10000000000000000000u};
-        mantissa = mantissa * scale[fraction_digits] + fraction;
+        mantissa = mantissa * powers_of_ten[fraction_digits] + fraction;
         digits += fraction_digits;
     }
     if (digits == 0) return nullptr;
