@@ -25,9 +25,8 @@ inline float float_of_bits(std::uint32_t bits) {
 // What the exact reader makes of the number at the start of text.
 inline float exact_value(const std::string& text) {
     objmap::decimal_number number;
-    objmap::scan_decimal(text.data(), text.data() + text.size(), &number);
-    return objmap::convert_decimal_exact(number.negative, number.mantissa_begin, number.mantissa_end,
-                                         number.explicit_exponent);
+    objmap::scan_decimal(text.data(), text.data(), text.data() + text.size(), &number);
+    return objmap::convert_decimal_exact(number);
 }
 
 }  // namespace objmap_test
