@@ -46,13 +46,15 @@ std::uint32_t drop_last_digits(std::uint32_t value, int count) {
 char* write_rounded_text(const char* begin, const char* end, const decimal_number& number, char* out) {
     const int n = number.integer_digits;
     const int q = number.fraction_digits;
-    if (number.integer_value >= integer_limit) return nullptr;
+    // Seven digits at most: the low 32 bits hold the value (one comparison
+    // on 32-bit targets).
+    const std::uint32_t integer = static_cast<std::uint32_t>(number.integer_value);
+    if (integer >= integer_limit) return nullptr;
     // The integer digits as they stand, taken before anything is written:
     // the same eight bytes the scan took, which the compiler then keeps.
     const std::uint64_t integer_text = load_word_before(begin, number.integer, end);
     // 32-bit arithmetic from here: the products below are one 32 x 32 -> 64
     // bit multiplication on 32-bit targets.
-    const std::uint32_t integer = static_cast<std::uint32_t>(number.integer_value);
     const std::uint32_t fraction = static_cast<std::uint32_t>(number.fraction_value);
     std::uint32_t cents;
     if (q >= 3) {
@@ -108,7 +110,7 @@ const char* read_coordinate_text(const char* begin, const char* p, const char* e
     }
     // A copy goes on, so that the usual number's record can stay in registers.
     decimal_number copy;
-    copy_decimal(number, &copy);
+    copy_started_decimal(number, &copy);
     *text_end = write_text_of_value(begin, end, &copy, shape, out);
     return copy.end;
 }

@@ -58,9 +58,10 @@ enum class decimal_shape { none, usual, longer };
 // far the start got. Out of line: few numbers are longer.
 OBJMAP_COLD void finish_decimal(const char* begin, const char* end, decimal_number* number);
 
-// Copies a record field by field: a copy of the whole at once, like a call
-// taking its address, keeps a record out of registers.
-inline void copy_decimal(const decimal_number& from, decimal_number* to) {
+// Copies what start_decimal wrote, field by field, for complete_decimal to
+// go on with: a copy of the whole at once, like a call taking its address,
+// keeps a record out of registers.
+inline void copy_started_decimal(const decimal_number& from, decimal_number* to) {
     to->negative = from.negative;
     to->cut = from.cut;
     to->integer = from.integer;
@@ -68,7 +69,6 @@ inline void copy_decimal(const decimal_number& from, decimal_number* to) {
     to->integer_value = from.integer_value;
     to->fraction_digits = from.fraction_digits;
     to->fraction_value = from.fraction_value;
-    to->exponent = from.exponent;
     to->end = from.end;
 }
 
