@@ -1,30 +1,50 @@
 #include "numbers/decimal_scan.h"
 
-#include "numbers/text_scan.h"
-
 namespace objmap {
 
 namespace {
 
-constexpr int exact_mantissa_digits = 19;
-
-// Adds one digit to the significant digits; leading zeros only move the point.
-inline void add_digit(decimal_number* number, int digit, bool in_fraction) {
-    if (number->digit_count == 0 && digit == 0) {
-        if (in_fraction) --number->exponent;
-        return;
-    }
-    if (number->digit_count < exact_mantissa_digits) {
-        number->mantissa = number->mantissa * 10 + static_cast<unsigned>(digit);
-        if (in_fraction) --number->exponent;
-    } else if (!in_fraction) {
-        ++number->exponent;
-    }
-    ++number->digit_count;
+// How many decimal digits a value has; none for 0.
+int digit_count_of(std::uint64_t value) {
+    int count = 0;
+    while (count < fast_digit_limit && value >= powers_of_ten[count]) ++count;
+    return count;
 }
 
-const char* scan_exponent(const char* p, const char* end, std::int32_t* value) {
-    // p stands on 'e' or 'E'.
+// Adds the digits at p to *value, up to the first byte that is none, and
+// returns their end. *significant counts the significant digits of the
+// number so far: eight digits at a time while they stay within
+// fast_digit_limit, one at a time once they may not, and past it the number
+// is cut.
+const char* add_digits(const char* begin, const char* p, const char* end, std::uint64_t* value, int* significant,
+                       bool* cut) {
+    for (;;) {
+        const std::uint64_t word = load_word_before(begin, p, end);
+        const int run = leading_digits_in_word(word);
+        if (run == 0) return p;
+        if (*significant + run <= fast_digit_limit) {
+            *value = *value * powers_of_ten[run] + value_of_leading_digits(word, run);
+            *significant = *significant != 0 ? *significant + run : digit_count_of(*value);
+        } else {
+            for (int i = 0; i < run; ++i) {
+                const unsigned digit = static_cast<unsigned>(word >> (8 * i)) & 0x0f;
+                if (*significant == 0 && digit == 0) continue;  // a leading zero
+                if (*significant < fast_digit_limit) {
+                    *value = *value * 10 + digit;
+                    ++*significant;
+                } else {
+                    *cut = true;
+                }
+            }
+        }
+        p += run;
+        if (run < 8) return p;
+    }
+}
+
+// Reads the exponent literal at p (on its 'e' or 'E') into *literal; returns
+// the position past it. Digits are optional ("1e", "1e+" give 0).
+const char* scan_exponent(const char* p, const char* end, std::int32_t* literal) {
     ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
@@ -36,37 +56,38 @@ const char* scan_exponent(const char* p, const char* end, std::int32_t* value) {
         if (magnitude < exponent_literal_limit) magnitude = magnitude * 10 + (*p - '0');
     }
     if (magnitude > exponent_literal_limit) magnitude = exponent_literal_limit;
-    *value = negative ? -magnitude : magnitude;
+    *literal = negative ? -magnitude : magnitude;
     return p;
 }
 
 }  // namespace
 
-const char* scan_decimal(const char* p, const char* end, decimal_number* number) {
-    *number = decimal_number{};
-    if (p < end && (*p == '+' || *p == '-')) {
-        number->negative = *p == '-';
-        ++p;
-    }
-    number->mantissa_begin = p;
-    bool any_digit = false;
-    for (; p < end && is_digit(*p); ++p) {
-        add_digit(number, *p - '0', false);
-        any_digit = true;
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && is_digit(*p); ++p) {
-            add_digit(number, *p - '0', true);
-            any_digit = true;
+void finish_decimal(const char* begin, const char* end, decimal_number* number) {
+    const char* p = number->end;
+    int significant = digit_count_of(number->integer_value);
+    if (number->integer_digits == 8) {
+        // The first word held eight integer digits: there may be more.
+        p = add_digits(begin, p, end, &number->integer_value, &significant, &number->cut);
+        number->integer_digits = static_cast<int>(p - number->integer);
+        if (p < end && *p == '.') {
+            const char* fraction = ++p;
+            p = add_digits(begin, p, end, &number->fraction_value, &significant, &number->cut);
+            number->fraction_digits = static_cast<int>(p - fraction);
         }
+    } else if (number->fraction_digits == 8) {
+        // The first word after the point held eight digits.
+        const char* fraction = p - 8;
+        significant = significant != 0 ? significant + 8 : digit_count_of(number->fraction_value);
+        p = add_digits(begin, p, end, &number->fraction_value, &significant, &number->cut);
+        number->fraction_digits = static_cast<int>(p - fraction);
     }
-    if (!any_digit) return nullptr;
-    number->mantissa_end = p;
+    number->exponent = -number->fraction_digits;
     if (p < end && (*p == 'e' || *p == 'E')) {
-        p = scan_exponent(p, end, &number->explicit_exponent);
-        number->exponent += number->explicit_exponent;
+        std::int32_t literal;
+        p = scan_exponent(p, end, &literal);
+        number->exponent += literal;
     }
-    return p;
+    number->end = p;
 }
 
 }  // namespace objmap

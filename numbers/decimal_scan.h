@@ -1,73 +1,137 @@
 #pragma once
-// First stage of reading a coordinate: the characters of one decimal number
-// gathered into a plain record, with no conversion yet.
+// Reading a number: its characters read once, into the one record that the
+// fast conversions and the exact one all take.
 #include <cstdint>
 
+#include "numbers/powers_of_ten.h"
 #include "numbers/text_scan.h"
+
+// Marks a function few calls reach: kept out of line and apart, it leaves
+// the usual path of its callers their registers.
+#if defined(__GNUC__)
+#define OBJMAP_COLD __attribute__((noinline, cold))
+#else
+#define OBJMAP_COLD
+#endif
 
 namespace objmap {
 
+// Significant digits the fast conversions take: 10^19 - 1 < 2^64.
+constexpr int fast_digit_limit = 19;
+
+// A decimal number as its text gives it: value = (integer_value *
+// 10^fraction_digits + fraction_value) * 10^exponent. scan_decimal writes
+// every field; start_decimal all but the exponent.
 struct decimal_number {
-    bool negative = false;
-    // The first significant digits as an integer; exact when digit_count <= 19.
-    std::uint64_t mantissa = 0;
-    // Significant digits seen (leading zeros excluded); may exceed 19.
-    int digit_count = 0;
-    // value = mantissa * 10^exponent when digit_count <= 19.
-    std::int32_t exponent = 0;
-    // The mantissa characters (digits and the point) for the exact reader.
-    const char* mantissa_begin = nullptr;
-    const char* mantissa_end = nullptr;
-    // The exponent literal's value, saturated far beyond any float's range.
-    std::int32_t explicit_exponent = 0;
+    bool negative;
+    // More than fast_digit_limit significant digits: the values below can't
+    // hold them, and only the exact conversion takes the number, from its
+    // digits where they stand.
+    bool cut;
+    // The digits before the point, where they stand, their count and their
+    // value as an integer (leading zeros drop out); with those after the
+    // point, at most fast_digit_limit significant digits unless cut.
+    const char* integer;
+    int integer_digits;
+    std::uint64_t integer_value;
+    // The count and value of the digits after the point, which stand right
+    // after it.
+    int fraction_digits;
+    std::uint64_t fraction_value;
+    // The exponent literal (saturated far beyond any float's range) less the
+    // digits after the point: the exponent of the last digit.
+    std::int32_t exponent;
+    // Past the number.
+    const char* end;
 };
 
 // Largest exponent literal kept as it stands; larger ones saturate here, which
-// already puts any mantissa a line can hold far outside single precision.
+// already puts any number a line can hold far outside single precision.
 constexpr std::int32_t exponent_literal_limit = 1000000;
 
-// Reads a number at p: optional sign, digits with at most one '.', at least one
-// digit, then (after a digit) an optional exponent: e or E, optional sign, digits.
-// An exponent without digits ("1e", "1e+") is passed over and adds nothing.
-// Returns the position past the number, or nullptr when p holds none.
-// Never reads past end.
-const char* scan_decimal(const char* p, const char* end, decimal_number* number);
+// How a number's start reads: no number, the usual shape (up to seven
+// digits either side of the point, no exponent: read whole), or longer, for
+// finish_decimal to read on.
+enum class decimal_shape { none, usual, longer };
 
-// The shape nearly every coordinate has: [sign] up to seven digits, and a
-// point with up to seven decimals, each part inside one word. The words are
-// kept as read (first byte lowest) for value_of_leading_digits, or to be copied.
-struct word_decimal {
-    bool negative = false;
-    std::uint64_t integer_word = 0;   // starts with the digits before the point
-    std::uint64_t fraction_word = 0;  // starts with the digits after it
-    int integer_digits = 0;
-    int fraction_digits = 0;
-};
+// Reads the rest of a number whose start read longer: the record says how
+// far the start got. Out of line: few numbers are longer.
+OBJMAP_COLD void finish_decimal(const char* begin, const char* end, decimal_number* number);
 
-// Reads a number of that shape at p inside the text [begin, end), eight bytes
-// at a time (it may look at any byte of the text, never outside). Returns the
-// position past it, or nullptr for any other shape (more digits, an exponent,
-// no digit), which the full reader then takes from the start. Inline: every
-// coordinate passes here, from two files.
-inline const char* scan_word_decimal(const char* begin, const char* p, const char* end, word_decimal* number) {
+// Copies what start_decimal wrote, field by field, for complete_decimal to
+// go on with: a copy of the whole at once, like a call taking its address,
+// keeps a record out of registers.
+inline void copy_started_decimal(const decimal_number& from, decimal_number* to) {
+    to->negative = from.negative;
+    to->cut = from.cut;
+    to->integer = from.integer;
+    to->integer_digits = from.integer_digits;
+    to->integer_value = from.integer_value;
+    to->fraction_digits = from.fraction_digits;
+    to->fraction_value = from.fraction_value;
+    to->end = from.end;
+}
+
+// Reads the start of a number at p inside the text [begin, end), eight bytes
+// at a time (it may look at any byte of the text, never outside): the whole
+// number when it has the usual shape. Inline: every coordinate passes here.
+inline decimal_shape start_decimal(const char* begin, const char* p, const char* end, decimal_number* number) {
     number->negative = p < end && *p == '-';
     if (p < end && (*p == '-' || *p == '+')) ++p;
-    number->integer_word = load_word_before(begin, p, end);
-    number->integer_digits = leading_digits_in_word(number->integer_word);
-    if (number->integer_digits == 8) return nullptr;
-    p += number->integer_digits;
-    number->fraction_word = 0;
+    number->cut = false;
+    number->integer = p;
+    const std::uint64_t integer_word = load_word_before(begin, p, end);
+    const int integer_digits = leading_digits_in_word(integer_word);
+    // Up to four digits, most coordinates' integer parts, in 32-bit arithmetic.
+    number->integer_value =
+        integer_digits == 0   ? 0
+        : integer_digits <= 4 ? value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), integer_digits)
+                              : value_of_leading_digits(integer_word, integer_digits);
+    number->integer_digits = integer_digits;
+    number->fraction_value = 0;
     number->fraction_digits = 0;
+    if (integer_digits == 8) {
+        number->end = p + 8;
+        return decimal_shape::longer;
+    }
+    p += integer_digits;
+    int fraction_digits = 0;
     if (p < end && *p == '.') {
         ++p;
-        number->fraction_word = load_word_before(begin, p, end);
-        number->fraction_digits = leading_digits_in_word(number->fraction_word);
-        if (number->fraction_digits == 8) return nullptr;
-        p += number->fraction_digits;
+        const std::uint64_t fraction_word = load_word_before(begin, p, end);
+        fraction_digits = leading_digits_in_word(fraction_word);
+        if (fraction_digits != 0) number->fraction_value = value_of_leading_digits(fraction_word, fraction_digits);
+        number->fraction_digits = fraction_digits;
+        if (fraction_digits == 8) {
+            number->end = p + 8;
+            return decimal_shape::longer;
+        }
+        p += fraction_digits;
     }
-    if (number->integer_digits + number->fraction_digits == 0) return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
-    return p;
+    if (integer_digits + fraction_digits == 0) return decimal_shape::none;
+    number->end = p;
+    return p < end && (*p == 'e' || *p == 'E') ? decimal_shape::longer : decimal_shape::usual;
+}
+
+// Completes the record of a number whose start read usual (its exponent)
+// or longer (the rest of it).
+inline void complete_decimal(const char* begin, const char* end, decimal_shape shape, decimal_number* number) {
+    if (shape == decimal_shape::longer) {
+        finish_decimal(begin, end, number);
+    } else {
+        number->exponent = -number->fraction_digits;
+    }
+}
+
+// Reads a number at p inside the text [begin, end): optional sign, digits
+// with at most one '.', at least one digit, then an optional exponent: e or
+// E, optional sign, digits ("1e", "1e+" are read and add nothing). False,
+// with number partly written, when p holds no number.
+inline bool scan_decimal(const char* begin, const char* p, const char* end, decimal_number* number) {
+    const decimal_shape shape = start_decimal(begin, p, end, number);
+    if (shape == decimal_shape::none) return false;
+    complete_decimal(begin, end, shape, number);
+    return true;
 }
 
 }  // namespace objmap

@@ -3,34 +3,47 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numbers/decimal_to_float_exact.h"
+#include "numbers/powers_of_ten.h"
+
 namespace objmap {
 
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr double exact_powers_of_ten[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+
+// 10^exponent, 0 to 22, as a double: exact, since 5^22 < 2^53. (As signed
+// integers the powers convert in one instruction.)
+double exact_power_of_ten(int exponent) {
+    if (exponent <= 18) return static_cast<double>(static_cast<std::int64_t>(powers_of_ten[exponent]));
+    return static_cast<double>(static_cast<std::int64_t>(powers_of_ten[18])) *
+           static_cast<double>(static_cast<std::int64_t>(powers_of_ten[exponent - 18]));
+}
 
 }  // namespace
 
 bool convert_decimal_fast(const decimal_number& number, float* value) {
-    if (number.digit_count > 19) return false;
-    if (number.mantissa == 0) {
+    if (number.cut) return false;
+    // All the digits as one integer: below 10^19, as the number isn't cut.
+    // Up to nine digits after the point the product stays 32 x 64 bits.
+    const int q = number.fraction_digits;
+    const std::uint64_t mantissa =
+        number.integer_value == 0 ? number.fraction_value
+        : q <= 9 ? number.integer_value * static_cast<std::uint32_t>(powers_of_ten[q]) + number.fraction_value
+                 : number.integer_value * powers_of_ten[q] + number.fraction_value;
+    if (mantissa == 0) {
         *value = number.negative ? -0.0f : 0.0f;
         return true;
     }
-    if (number.mantissa > largest_exact_integer || number.exponent < -22 || number.exponent > 22) {
+    if (mantissa > largest_exact_integer || number.exponent < -22 || number.exponent > 22) {
         return false;
     }
     // Both operands are exact, so the one operation rounds once, to nearest.
-    double wide = static_cast<double>(number.mantissa);
+    double wide = static_cast<double>(static_cast<std::int64_t>(mantissa));
     if (number.exponent < 0) {
-        wide /= exact_powers_of_ten[-number.exponent];
+        wide /= exact_power_of_ten(-number.exponent);
     } else {
-        wide *= exact_powers_of_ten[number.exponent];
+        wide *= exact_power_of_ten(number.exponent);
     }
     std::uint64_t bits;
     std::memcpy(&bits, &wide, sizeof bits);
@@ -47,19 +60,9 @@ bool convert_decimal_fast(const decimal_number& number, float* value) {
     return true;
 }
 
-bool convert_word_decimal(const word_decimal& number, float* value) {
-    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    decimal_number decimal;
-    decimal.negative = number.negative;
-    decimal.mantissa =
-        number.integer_digits != 0 ? value_of_leading_digits(number.integer_word, number.integer_digits) : 0;
-    if (number.fraction_digits != 0) {
-        decimal.mantissa = decimal.mantissa * powers_of_ten[number.fraction_digits] +
-                           value_of_leading_digits(number.fraction_word, number.fraction_digits);
-    }
-    decimal.digit_count = number.integer_digits + number.fraction_digits;  // leading zeros too: still exact
-    decimal.exponent = -number.fraction_digits;
-    return convert_decimal_fast(decimal, value);
+float convert_decimal(const decimal_number& number) {
+    float value;
+    return convert_decimal_fast(number, &value) ? value : convert_decimal_exact(number);
 }
 
 }  // namespace objmap

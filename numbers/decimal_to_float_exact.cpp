@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "numbers/text_scan.h"
+#include "numbers/powers_of_ten.h"
 
 namespace objmap {
 
@@ -37,9 +37,8 @@ void multiply_add_small(big_integer* a, std::uint32_t factor, std::uint32_t adde
 }
 
 void multiply_power_of_ten(big_integer* a, int power) {
-    for (; power >= 9; power -= 9) multiply_add_small(a, 1000000000u, 0);
-    static const std::uint32_t small_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    multiply_add_small(a, small_powers[power], 0);
+    for (; power >= 9; power -= 9) multiply_add_small(a, static_cast<std::uint32_t>(powers_of_ten[9]), 0);
+    multiply_add_small(a, static_cast<std::uint32_t>(powers_of_ten[power]), 0);
 }
 
 void shift_left(big_integer* a, int bits) {
@@ -101,51 +100,52 @@ constexpr int lowest_binary_exponent = -149;
 
 }  // namespace
 
-float convert_decimal_exact(bool negative, const char* begin, const char* end,
-                            std::int32_t explicit_exponent) {
-    // Gather the significant digits, without leading or trailing zeros.
-    const char* first = begin;
-    std::int64_t point_shift = 0;  // digits after the point among the kept ones
-    bool in_fraction = false;
-    while (first < end && (*first == '0' || *first == '.')) {
-        if (*first == '.') in_fraction = true;
-        else if (in_fraction) --point_shift;
-        ++first;
+float convert_decimal_exact(const decimal_number& number) {
+    const bool negative = number.negative;
+    // The digits as one sequence: those before the point, then those after it.
+    const char* const part[2] = {number.integer,
+                                 number.integer + number.integer_digits + (number.fraction_digits != 0 ? 1 : 0)};
+    const int part_digits[2] = {number.integer_digits, number.fraction_digits};
+    // value = digits * 10^decimal_exponent; trailing zeros only raise the exponent.
+    std::int64_t decimal_exponent = number.exponent;
+    int last_part = 1;
+    int last = 0;
+    for (; last_part >= 0; --last_part) {
+        for (last = part_digits[last_part]; last > 0 && part[last_part][last - 1] == '0'; --last) ++decimal_exponent;
+        if (last > 0) break;
     }
-    const char* last = end;
-    while (last > first && (last[-1] == '0' || last[-1] == '.')) --last;
-    if (first == last) return make_float(negative, 0);
+    if (last_part < 0) return make_float(negative, 0);
 
-    // Digits past the first kept_digits only tell whether the value lies above
-    // the kept ones: no float and no halfway point between two floats has that
-    // many significant digits, so one nonzero digit in their place rounds the
-    // same way. This also bounds the arithmetic whatever the length.
+    // Digits past the first kept_digits significant ones only tell whether the
+    // value lies above the kept ones: no float and no halfway point between
+    // two floats has that many significant digits, so one nonzero digit in
+    // their place rounds the same way. This also bounds the arithmetic
+    // whatever the length.
     big_integer numerator;
     set_small(&numerator, 0);
     int digit_count = 0;
     bool dropped_nonzero = false;
-    std::int64_t dropped_scale = 0;  // integer digits dropped or trailing: powers of ten
-    for (const char* p = first; p < end; ++p) {
-        if (*p == '.') {
-            in_fraction = true;
-            continue;
+    for (int k = 0; k <= last_part; ++k) {
+        const char* digits = part[k];
+        const int count = k == last_part ? last : part_digits[k];
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t digit = static_cast<std::uint32_t>(digits[i] - '0');
+            if (digit_count < kept_digits) {
+                if (digit_count == 0 && digit == 0) continue;  // a leading zero
+                multiply_add_small(&numerator, 10, digit);
+                ++digit_count;
+            } else {
+                if (digit != 0) dropped_nonzero = true;
+                ++decimal_exponent;
+            }
         }
-        if (p < last && digit_count < kept_digits) {
-            multiply_add_small(&numerator, 10, static_cast<std::uint32_t>(*p - '0'));
-            ++digit_count;
-            if (in_fraction) --point_shift;
-            continue;
-        }
-        if (p < last && *p != '0') dropped_nonzero = true;
-        if (!in_fraction) ++dropped_scale;
     }
     if (dropped_nonzero) {
         multiply_add_small(&numerator, 10, 1);
         ++digit_count;
-        --point_shift;
+        --decimal_exponent;
     }
     // value = numerator * 10^decimal_exponent, numerator with digit_count digits.
-    const std::int64_t decimal_exponent = point_shift + dropped_scale + explicit_exponent;
     const std::int64_t magnitude = decimal_exponent + digit_count;  // value < 10^magnitude
     if (magnitude > 40) return make_float(negative, infinity_bits);   // >= 10^40 > FLT_MAX
     if (magnitude <= -46) return make_float(negative, 0);            // < 10^-46, below half of 2^-149

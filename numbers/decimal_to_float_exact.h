@@ -1,15 +1,15 @@
 #pragma once
-// The exact reader: a decimal number of any length turned into the nearest
-// single-precision value by big-integer arithmetic. Slow, and always right;
-// the fast path falls back to it and the tests hold the fast path against it.
-#include <cstdint>
+// The exact conversion: a decimal number of any length turned into the
+// nearest single-precision value by big-integer arithmetic. Slow, and always
+// right; the fast path falls back to it and the tests hold the fast path
+// against it.
+#include "numbers/decimal_scan.h"
 
 namespace objmap {
 
-// Converts the mantissa characters [begin, end) (digits with at most one '.')
-// times 10^explicit_exponent, with the given sign: ties to even, overflow to
-// infinity of the sign, underflow to zero of the sign. Allocates nothing.
-float convert_decimal_exact(bool negative, const char* begin, const char* end,
-                            std::int32_t explicit_exponent);
+// Converts the number from its digits where they stand: ties to even,
+// overflow to infinity of the sign, underflow to zero of the sign. Allocates
+// nothing.
+float convert_decimal_exact(const decimal_number& number);
 
 }  // namespace objmap

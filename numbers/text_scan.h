@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "numbers/powers_of_ten.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -147,10 +149,9 @@ inline std::uint32_t value_of_up_to_four_digits(std::uint32_t word, int count) {
 // on its own, the first count - 4 digits of the upper half after the four of
 // the lower. What 32-bit targets use, where a 64-bit product takes three.
 inline std::uint32_t value_of_leading_digits_in_halves(std::uint64_t word, int count) {
-    static constexpr std::uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000};
     const std::uint32_t low = static_cast<std::uint32_t>(word);
     if (count <= 4) return value_of_up_to_four_digits(low, count);
-    return value_of_up_to_four_digits(low, 4) * powers_of_ten[count - 4] +
+    return value_of_up_to_four_digits(low, 4) * static_cast<std::uint32_t>(powers_of_ten[count - 4]) +
            value_of_up_to_four_digits(static_cast<std::uint32_t>(word >> 32), count - 4);
 }
 
@@ -185,8 +186,6 @@ inline std::uint64_t load_word_before(const char* begin, const char* p, const ch
 // Reads the digits at p, at most max_digits (up to 19) of them, into *value;
 // returns how many it read. Eight at a time; looks only at bytes of [begin, end).
 inline int read_digits(const char* begin, const char* p, const char* end, int max_digits, std::uint64_t* value) {
-    static constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,     10000,
-                                                      100000, 1000000, 10000000, 100000000};
     std::uint64_t result = 0;
     int count = 0;
     for (;;) {
@@ -194,7 +193,7 @@ inline int read_digits(const char* begin, const char* p, const char* end, int ma
         int run = leading_digits_in_word(word);
         if (run > max_digits - count) run = max_digits - count;
         if (run == 0) break;
-        result = result * powers_of_ten[run] + value_of_leading_digits(word, run);
+        result = result * static_cast<std::uint32_t>(powers_of_ten[run]) + value_of_leading_digits(word, run);
         p += run;
         count += run;
         if (run < 8) break;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/process_runner.h"
@@ -288,31 +289,6 @@ TEST_F(PosixOnlyEndToEnd, MapTxtReadOnly) {
     }
 }
 
-std::string mesh_of_vertices(int count) {
-    std::string mesh;
-    for (int i = 0; i < count; ++i) mesh += "v 1.5 2.5 3.5\n";
-    return mesh;
-}
-
-TEST_F(EndToEnd, MapTxtOnAFullDevice) {
-    write_file(path("map.obj"), mesh_of_vertices(100000));
-    ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
-    const run_result result = run();
-    EXPECT_EQ(result.status, output_failed);
-    EXPECT_EQ(result.output, banner + "processing 100000 vertices and 0 faces\n" + enter_prompt);
-    EXPECT_EQ(result.error, "map.txt: No space left on device\n");
-}
-
-TEST_F(PosixOnlyEndToEnd, MapTxtBeyondTheFileSizeLimit) {
-    write_file(path("map.obj"), mesh_of_vertices(100000));
-    run_options options;
-    options.file_size_limit = 50000;
-    const run_result result = run(options);
-    EXPECT_EQ(result.status, output_failed);
-    EXPECT_EQ(result.error, "map.txt: File too large\n");
-    EXPECT_EQ(read_file(path("map.txt")).size(), 50000u);
-}
-
 // Held in its first write, the banner, with its libraries loaded: the limit is
 // lowered from outside, so the dynamic loader's own opens are not hit.
 run_options with_handle_limit(long limit) {
@@ -334,28 +310,6 @@ TEST_F(PosixOnlyEndToEnd, NoFileHandleLeft) {
     EXPECT_EQ(result.status, output_failed);
     EXPECT_EQ(result.error, "map.txt: Too many open files\n");
     EXPECT_EQ(read_file(path("map.txt")), old_map_txt);
-}
-
-// Held in its counts report, between the two passes, while map.obj changes.
-TEST_F(PosixOnlyEndToEnd, MapObjChangedBetweenThePasses) {
-    const std::string counts_report = "processing 3 vertices and 1 faces\n";
-    const std::string changed_cases[] = {
-        "v 1 2 3\nf 1 2 3\n",
-        "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3 4\n",
-        "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\nv 1 1 1\n",
-    };
-    for (const std::string& changed : changed_cases) {
-        SCOPED_TRACE(changed);
-        write_file(path("map.obj"), "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n");
-        run_options options;
-        options.pause_after_output = banner.size();
-        options.pause_at_write_of = counts_report.size();
-        options.pause_action = [this, changed](pid_t) { write_file(path("map.obj"), changed); };
-        const run_result result = run(options);
-        EXPECT_EQ(result.status, input_failed);
-        EXPECT_EQ(result.output, banner + counts_report + enter_prompt);
-        EXPECT_EQ(result.error, "map.obj: changed while it was being converted\n");
-    }
 }
 
 run_options on_one_cpu() {
@@ -427,16 +381,53 @@ TEST_F(EndToEnd, ALargeMeshOnEveryCpuEqualsItsRunOnOne) {
     EXPECT_NE(one.output.find("material unknown: usemtl lava\n"), std::string::npos);
 }
 
-// The console texts of a failed run up to the failure: the banner, the counts and the prompt.
-void expect_counts_then_prompt(const run_result& result) {
-    EXPECT_EQ(result.output.compare(0, banner.size(), banner), 0);
-    EXPECT_EQ(result.output.compare(banner.size(), 11, "processing "), 0);
-    ASSERT_GE(result.output.size(), enter_prompt.size());
-    EXPECT_EQ(result.output.substr(result.output.size() - enter_prompt.size()), enter_prompt);
+// The meshes the failures below are tried on: a small one, which the tool
+// converts on one thread, and the large one, which it converts in parts on
+// every CPU it may use. Each is also converted on one CPU.
+struct mesh_size {
+    const char* name;
+    std::string (*make)();
+    const char* counts_report;  // of its conversion
+    long size_limits[2];        // map.txt sizes it outgrows, the first in its first write
+};
+
+// Larger than the tool's 1 MiB output buffer once converted, so map.txt is
+// written in several writes.
+std::string small_mesh() {
+    std::string mesh;
+    for (int i = 0; i < 100000; ++i) mesh += "v 1.5 2.5 3.5\n";
+    return mesh + "f 1 2 3\n";
 }
 
-TEST_F(EndToEnd, ALargeMeshOnAFullDevice) {
-    write_file(path("map.obj"), large_mesh());
+const mesh_size mesh_sizes[] = {
+    {"ASmallMesh", small_mesh, "processing 100000 vertices and 1 faces\n", {1, 50000}},
+    {"ALargeMesh", large_mesh, "processing 272728 vertices and 269227 faces\n", {1, 3000000}},
+};
+
+void PrintTo(const mesh_size& size, std::ostream* out) { *out << size.name; }
+std::string name_of(const testing::TestParamInfo<mesh_size>& info) { return info.param.name; }
+
+class EndToEndOverMeshSizes : public EndToEnd, public testing::WithParamInterface<mesh_size> {
+protected:
+    // The console texts of a failed run up to the failure: the banner, the
+    // counts, perhaps some of the unknown materials, and the prompt.
+    void expect_counts_then_prompt(const run_result& result) const {
+        const std::string head = banner + GetParam().counts_report;
+        ASSERT_EQ(result.output.compare(0, head.size(), head), 0) << result.output.substr(0, 400);
+        ASSERT_GE(result.output.size(), head.size() + enter_prompt.size());
+        EXPECT_EQ(result.output.substr(result.output.size() - enter_prompt.size()), enter_prompt);
+        std::string middle = result.output.substr(head.size(), result.output.size() - head.size() - enter_prompt.size());
+        for (std::size_t at = 0; at < middle.size(); at = middle.find('\n', at) + 1) {
+            ASSERT_EQ(middle.compare(at, 18, "material unknown: "), 0) << middle.substr(at, 100);
+        }
+    }
+};
+class PosixOnlyEndToEndOverMeshSizes : public EndToEndOverMeshSizes {};
+INSTANTIATE_TEST_SUITE_P(, EndToEndOverMeshSizes, testing::ValuesIn(mesh_sizes), name_of);
+INSTANTIATE_TEST_SUITE_P(, PosixOnlyEndToEndOverMeshSizes, testing::ValuesIn(mesh_sizes), name_of);
+
+TEST_P(EndToEndOverMeshSizes, MapTxtOnAFullDevice) {
+    write_file(path("map.obj"), GetParam().make());
     ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
     for (bool one_cpu : {true, false}) {
         SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
@@ -447,11 +438,14 @@ TEST_F(EndToEnd, ALargeMeshOnAFullDevice) {
     }
 }
 
-TEST_F(PosixOnlyEndToEnd, ALargeMeshBeyondTheFileSizeLimit) {
-    write_file(path("map.obj"), large_mesh());
-    ASSERT_EQ(run().status, 0);
+TEST_P(PosixOnlyEndToEndOverMeshSizes, MapTxtBeyondTheFileSizeLimit) {
+    write_file(path("map.obj"), GetParam().make());
+    const run_result whole_run = run();
+    ASSERT_EQ(whole_run.status, 0);
+    expect_counts_then_prompt(whole_run);
     const std::string whole = read_file(path("map.txt"));
-    for (long limit : {1L, 3000000L}) {
+    for (long limit : GetParam().size_limits) {
+        ASSERT_LT(static_cast<std::size_t>(limit), whole.size());
         for (bool one_cpu : {true, false}) {
             SCOPED_TRACE(testing::Message() << limit << (one_cpu ? " one CPU" : " every CPU"));
             run_options options = one_cpu ? on_one_cpu() : run_options();
@@ -465,18 +459,18 @@ TEST_F(PosixOnlyEndToEnd, ALargeMeshBeyondTheFileSizeLimit) {
     }
 }
 
-TEST_F(PosixOnlyEndToEnd, ALargeMeshChangedBetweenThePasses) {
-    const std::string mesh = large_mesh();
-    const std::string middle_line_dropped =
-        mesh.substr(0, mesh.find('\n', mesh.size() / 2)) + mesh.substr(mesh.find('\n', mesh.size() / 2 + 200));
+// Held in its counts report, between the two passes, while map.obj changes.
+TEST_P(PosixOnlyEndToEndOverMeshSizes, MapObjChangedBetweenThePasses) {
+    const std::string mesh = GetParam().make();
+    const std::size_t middle = mesh.find('\n', mesh.size() / 2);
     const std::string changed_cases[] = {
-        middle_line_dropped,
+        // lines dropped from the middle
+        mesh.substr(0, middle) + mesh.substr(mesh.find('\n', std::min(mesh.size() - 1, middle + 200))),
         mesh + "v 1 2 3\n",               // still being written
         mesh.substr(0, mesh.size() / 3),  // cut short
+        mesh.substr(0, mesh.size() - 1) + " 1\n",  // a corner more on the last face line
     };
-    write_file(path("map.obj"), mesh);
-    const std::string output = run().output;
-    const std::string counts_report = output.substr(banner.size(), output.find('\n', banner.size()) + 1 - banner.size());
+    const std::string counts_report = GetParam().counts_report;
     for (const std::string& changed : changed_cases) {
         for (bool one_cpu : {true, false}) {
             SCOPED_TRACE(testing::Message() << changed.size() << (one_cpu ? " one CPU" : " every CPU"));

@@ -12,35 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "numbers/decimal_scan.h"
-#include "numbers/decimal_to_float_exact.h"
 #include "formats/mesh_line_parser.h"
 #include "numbers/number_format.h"
 #include "numbers/number_format_exact.h"
 #include "numbers/number_reader.h"
 #include "numbers/text_scan.h"
+#include "tests/number_helpers.h"
 
 namespace {
 
-std::uint32_t bits_of(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float float_of_bits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// What the exact reader makes of a whole text.
-float exact_value(const std::string& text) {
-    objmap::decimal_number number;
-    objmap::scan_decimal(text.data(), text.data() + text.size(), &number);
-    return objmap::convert_decimal_exact(number.negative, number.mantissa_begin, number.mantissa_end,
-                                         number.explicit_exponent);
-}
+using objmap_test::bits_of;
+using objmap_test::exact_value;
+using objmap_test::float_of_bits;
 
 float read_whole(const std::string& text) {
     float value = 0;

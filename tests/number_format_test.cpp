@@ -9,14 +9,11 @@
 
 #include "numbers/number_format.h"
 #include "numbers/number_format_exact.h"
+#include "tests/number_helpers.h"
 
 namespace {
 
-float float_of_bits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using objmap_test::float_of_bits;
 
 std::string coordinate_text(float value) {
     char text[objmap::coordinate_text_capacity];

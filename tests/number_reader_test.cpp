@@ -8,17 +8,13 @@
 #include <random>
 #include <string>
 
-#include "numbers/decimal_scan.h"
-#include "numbers/decimal_to_float_exact.h"
 #include "numbers/number_reader.h"
+#include "tests/number_helpers.h"
 
 namespace {
 
-std::uint32_t bits_of(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using objmap_test::bits_of;
+using objmap_test::exact_value;
 
 constexpr std::uint32_t positive_infinity = 0x7f800000u;
 constexpr std::uint32_t negative_infinity = 0xff800000u;
@@ -89,6 +85,20 @@ const coordinate_case coordinate_cases[] = {
     {"1.000000059604644775390624", 0x3f800000u, 26},
     {"1.000000059604644776", 0x3f800001u, 20},
     {"1.000000059604644775", 0x3f800000u, 20},
+    // Either side of where the first word of each part ends: seven and eight
+    // digits before and after the point, an exponent after the usual shape,
+    // 19 and 20 significant digits, and leading zeros, which don't count.
+    {"1234567.1234567", 0x4996b439u, 15},
+    {"-1234567.12345678", 0xc996b439u, 17},
+    {"12345678", 0x4b3c614eu, 8},
+    {"12345678.5", 0x4b3c614eu, 10},
+    {"0.12345678", 0x3dfcd6e9u, 10},
+    {"1.5e1", bits_of(15.0f), 5},
+    {"1234567e-3", 0x449a5225u, 10},
+    {"12345678901234567890", 0x5f2b54aau, 20},
+    {"1234567890123456789.5", 0x5d891088u, 21},
+    {"0.0000000000000000000000123", 0x196deaa6u, 27},
+    {"00000000000000000001.5", bits_of(1.5f), 22},
     // Many digits: all of them count.
     {"0.000000000000000000000000000000000000000000000000000000000000000000000000001e76", bits_of(10.0f), 80},
     {"123456789012345678901234567890", bits_of(123456789012345678901234567890.0f), 30},
@@ -161,11 +171,7 @@ TEST(ReadCoordinate, AgreesWithTheExactReader) {
         float fast = 0;
         const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &fast);
         ASSERT_NE(end, nullptr) << text;
-        objmap::decimal_number number;
-        objmap::scan_decimal(text.data(), text.data() + text.size(), &number);
-        const float exact = objmap::convert_decimal_exact(number.negative, number.mantissa_begin,
-                                                          number.mantissa_end, number.explicit_exponent);
-        ASSERT_EQ(bits_of(fast), bits_of(exact)) << text;
+        ASSERT_EQ(bits_of(fast), bits_of(exact_value(text))) << text;
     };
     for (int i = 0; i < 300000; ++i) {
         const int digits = 1 + static_cast<int>(random() % 20);

@@ -90,7 +90,7 @@ TEST(ConvertMeshInParts, EqualsTheWholeConversionForEveryPartSizeAndThreadCount)
     }
 }
 
-TEST(ConvertMeshInParts, EqualsTheWholeConversionOfTheExampleMap) {
+TEST(ConvertMeshInParts, EqualsTheWholeConversionOfAGeneratedMeshWithSmallAndRealBuffers) {
     std::string mesh;
     for (int i = 0; i < 300; ++i) {
         mesh += "v " + std::to_string(i) + ".125 -" + std::to_string(i) + ".5 1e" + std::to_string(i % 40) + "\n";
