@@ -156,7 +156,7 @@ done
 echo "== sanitizer build gives the same map.txt (plain-50MB)"
 check_dir=build-bench-asan/check
 mkdir -p "$check_dir"
-ln -sf "$(pwd)/$cache/plain-50MB/map.obj" "$check_dir/map.obj"
+ln -sf "$(cd "$cache" && pwd)/plain-50MB/map.obj" "$check_dir/map.obj"  # the cache may be given relative or absolute
 measure_in "$check_dir" "$asan_tool" >/dev/null
 if cmp -s "$check_dir/map.txt" "$cache/plain-50MB/map.txt"; then
   same="yes"
