@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "converter/conversion.h"
-#include "converter/parallel/parallel_conversion.h"
+#include "converter/run_outcome.h"
 #include "tests/memory_streams.h"
 
 namespace {

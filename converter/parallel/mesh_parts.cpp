@@ -55,13 +55,12 @@ bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byt
     return mesh_input_position(*input) == note.first_line;
 }
 
-part_note count_part(mesh_input* input) {
+part_note count_part(mesh_input* input, bool notes_material) {
     part_note note;
     note.first_line = mesh_input_position(*input);
     constexpr terrain_code no_material = -1;  // no code the keyword table gives
     terrain_code code = no_material;
-    note.counts = count_mesh_lines(input, &code);
-    note.has_lines = mesh_input_position(*input) > note.first_line;
+    note.counts = count_mesh_lines(input, notes_material ? &code : nullptr);
     note.has_material = code != no_material;
     note.last_code = code;
     note.input_ended = mesh_input_position(*input) < input->stop_position;

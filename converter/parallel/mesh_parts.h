@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/mesh_passes.h"
 #include "formats/mesh_line_reader.h"
 
 namespace objmap {
 
 // What the counting pass found in one part, and what holds at its start.
 struct part_note {
-    bool has_lines = false;       // a line starts in the part
-    std::uint64_t first_line = 0;  // where the first one starts
+    std::uint64_t first_line = 0;  // where its first line starts, or where it ends when none does
     mesh_counts counts;            // its vertex lines and face records
     bool has_material = false;     // it holds a material line
     terrain_code last_code = 0;    // the code of its last one
@@ -53,8 +52,9 @@ void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_s
 bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
                                std::size_t capacity, const part_note& note, std::uint64_t stop);
 
-// The counting pass over a part opened by open_part_for_counting.
-part_note count_part(mesh_input* input);
+// The counting pass over a part opened by open_part_for_counting; the code of
+// its last material line is noted only when parts after it want it.
+part_note count_part(mesh_input* input, bool notes_material);
 
 // What the parts give together, up to the first in which the input ended.
 struct parts_total {
