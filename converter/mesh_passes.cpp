@@ -44,7 +44,9 @@ std::int64_t translate_face_line(const mesh_line& line, translation_state* state
 
 }  // namespace
 
-mesh_counts count_mesh_lines(mesh_input* input, terrain_code* last_code) {
+// Both passes stay functions of their own: inlined into the part's counting
+// and translation, their loops took 1.5% more instructions.
+[[gnu::noinline]] mesh_counts count_mesh_lines(mesh_input* input, terrain_code* last_code) {
     mesh_counts counts;
     console silent;
     silent.write_output = show_nothing;
@@ -69,8 +71,8 @@ void fill_carried_fields(translation_state* state, const held_vertex& vertex, co
     state->face_fields_held = 3;
 }
 
-void translate_mesh_lines(mesh_input* input, mesh_output* output, std::int64_t face_count, const console& out,
-                          translation_state* state, const carried_records& carried) {
+[[gnu::noinline]] void translate_mesh_lines(mesh_input* input, mesh_output* output, std::int64_t face_count,
+                                            const console& out, translation_state* state, const carried_records& carried) {
     mesh_line line;
     while (output->error == 0 && read_mesh_line(input, &line)) {
         switch (classify_line(line)) {
