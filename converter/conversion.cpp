@@ -42,8 +42,8 @@ void count_parts_on_worker(void* context) {
         mesh_input input;
         part_cursor cursor;
         const bool last = index + 1 == parts;
-        open_part_for_counting(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index,
-                               run->plan->part_size, last);
+        open_part(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index, run->plan->part_size,
+                  last);
         part_note& note = run->notes[index];
         note = count_part(&input, !last);  // no part after the last wants its material
         if (!note.input_ended) continue;
@@ -90,9 +90,9 @@ void translate_part(translating_run* run, std::size_t index, char* input_buffer,
     }
     mesh_input input;
     part_cursor cursor;
-    const bool at_line_start =
-        open_part_for_translating(&input, &cursor, *run->file, input_buffer, plan.input_capacity, note,
-                                  part_stop(index, plan.part_size, index + 1 == run->parts));
+    open_part(&input, &cursor, *run->file, input_buffer, plan.input_capacity, index, plan.part_size,
+              index + 1 == run->parts);
+    const bool at_line_start = mesh_input_position(input) == note.first_line;
     if (input.error == 0 && at_line_start) {
         translate_mesh_lines(&input, records, run->counts.face_records, part_console(worker), &state,
                              part_carried_records(worker));

@@ -61,9 +61,9 @@ int convert_files(const console& out) {
     if (error != 0) return report_failure(out, input_failure(error));
     // Creating map.txt would empty it, and with it a map.obj it links to.
     if (is_same_file(output_file_name, input_handle)) {
-        report_file_error(out, output_file_name, "is the same file as map.obj");
+        const int status = report_failure(out, output_is_input());
         (void)close_file(input_handle);  // read-only: nothing to lose
-        return status_output_failed;
+        return status;
     }
     int output_handle = -1;
     int status = convert_input(input_handle, &output_handle, out);

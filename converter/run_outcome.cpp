@@ -16,6 +16,10 @@ run_failure output_failure(int error) {
     return run_failure{status_output_failed, output_file_name, describe_error(error)};
 }
 
+run_failure output_is_input() {
+    return run_failure{status_output_failed, output_file_name, "is the same file as map.obj"};
+}
+
 int report_failure(const console& out, const run_failure& failure) {
     report_file_error(out, failure.file_name, failure.description);
     return failure.status;

@@ -30,6 +30,9 @@ run_failure changed_input();
 // map.txt couldn't be created, written or closed: the system's error code.
 run_failure output_failure(int error);
 
+// map.txt leads to map.obj: creating it would empty map.obj.
+run_failure output_is_input();
+
 // Reports the failure on the console's error stream and returns its status.
 int report_failure(const console& out, const run_failure& failure);
 

@@ -17,19 +17,9 @@ std::ptrdiff_t read_part(void* context, char* into, std::size_t size, int* error
     return count;
 }
 
-// Sets up reading from the first line that starts at start or later: a line
-// starts where the byte before it is a line feed.
-void open_part_input(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                     std::size_t capacity, std::uint64_t start, std::uint64_t stop) {
-    const std::uint64_t position = start > 0 ? start - 1 : 0;
-    cursor->file = file;
-    cursor->position = position;
-    cursor->stop = stop;
-    byte_source source;
-    source.context = cursor;
-    source.read = read_part;
-    open_mesh_input_at(input, source, buffer, capacity, position, stop);
-    if (start > 0) skip_to_line_start(input);
+// Where no line of part index starts any more; the last part has none.
+std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last) {
+    return last ? no_stop_position : (static_cast<std::uint64_t>(index) + 1) * part_size;
 }
 
 }  // namespace
@@ -39,20 +29,21 @@ std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size) {
     return parts > 0 ? static_cast<std::size_t>(parts) : 1;
 }
 
-std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last) {
-    return last ? no_stop_position : (static_cast<std::uint64_t>(index) + 1) * part_size;
-}
-
-void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                            std::size_t capacity, std::size_t index, std::uint64_t part_size, bool last) {
-    open_part_input(input, cursor, file, buffer, capacity, static_cast<std::uint64_t>(index) * part_size,
-                    part_stop(index, part_size, last));
-}
-
-bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                               std::size_t capacity, const part_note& note, std::uint64_t stop) {
-    open_part_input(input, cursor, file, buffer, capacity, note.first_line, stop);
-    return mesh_input_position(*input) == note.first_line;
+// The part's first line start is the first place at or after its start where
+// the byte before is a line feed.
+void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer, std::size_t capacity,
+               std::size_t index, std::uint64_t part_size, bool last) {
+    const std::uint64_t start = static_cast<std::uint64_t>(index) * part_size;
+    const std::uint64_t stop = part_stop(index, part_size, last);
+    const std::uint64_t position = start > 0 ? start - 1 : 0;
+    cursor->file = file;
+    cursor->position = position;
+    cursor->stop = stop;
+    byte_source source;
+    source.context = cursor;
+    source.read = read_part;
+    open_mesh_input_at(input, source, buffer, capacity, position, stop);
+    if (start > 0) skip_to_line_start(input);
 }
 
 part_note count_part(mesh_input* input, bool notes_material) {

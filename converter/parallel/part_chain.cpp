@@ -32,7 +32,6 @@ struct chain_worker {
     part_chain* chain = nullptr;
     part_slot slots[2];  // one it fills while the other waits for its turn
     part_slot* slot = nullptr;  // the one it fills
-    bool has_turn = false;      // known to have it: nobody but this worker moves the turn on
     bool asleep = false;        // waits on wake, under the chain's lock
     std::condition_variable wake;
 };
@@ -148,12 +147,11 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
     }
 }
 
+// Once the turn is at the worker's part, only the worker moves it on.
 void take_turn(chain_worker* worker) {
-    if (worker->has_turn) return;
     part_chain* chain = worker->chain;
     std::unique_lock<std::mutex> guard(chain->lock);
     while (chain->turn != worker->slot->part) sleep_on(worker, &guard);
-    worker->has_turn = true;
 }
 
 bool write_part_records(void* context, const char* data, std::size_t size, int* error) {
@@ -245,7 +243,6 @@ bool take_part(chain_worker* worker, std::size_t* part) {
         *part = chain->next++;
         slot->use = slot_use::filling;
         slot->part = *part;
-        worker->has_turn = chain->turn == *part;
     }
     if (slot->records == nullptr) {
         slot->records.reset(new char[chain->records_capacity]);
@@ -289,14 +286,13 @@ void finish_part(chain_worker* worker, const translation_state& end, const part_
     part_slot* slot = worker->slot;
     slot->end = end;
     slot->verdict = verdict;
-    if (!worker->has_turn) {
+    {
         std::lock_guard<std::mutex> guard(chain->lock);
         if (chain->turn != slot->part) {
             slot->use = slot_use::finished;  // written when the turn reaches it
             return;
         }
     }
-    worker->has_turn = false;
     write_part(chain, slot);
     pass_turn_from(chain, slot);
 }
