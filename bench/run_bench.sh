@@ -180,7 +180,8 @@ wine_leg() {
   local dir=$cache/$name
   echo
   local missing=
-  command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="i686-w64-mingw32-g++-posix (Debian: g++-mingw-w64-i686-posix)"
+  command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 || command -v i686-w64-mingw32-g++ >/dev/null 2>&1 ||
+    missing="i686-w64-mingw32-g++ (Debian: g++-mingw-w64-i686-win32)"
   [ -n "$missing" ] || command -v wine >/dev/null 2>&1 || missing="wine (Debian: wine and wine32)"
   [ -n "$missing" ] || command -v wineserver >/dev/null 2>&1 || missing="wineserver (Debian: wine and wine32)"
   [ -n "$missing" ] || command -v taskset >/dev/null 2>&1 || missing="taskset (Debian: util-linux)"

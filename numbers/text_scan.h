@@ -75,11 +75,11 @@ inline const char* find_byte(const char* p, std::size_t size, char c) {
 #endif
 }
 
-// find_byte for a large block: on Windows the same, since its C library's
-// memchr goes byte by byte; elsewhere the C library's memchr, which a wider
-// vector unit than SSE2 may run where there is one.
+// find_byte for a large block: the C library's memchr, which a wider vector
+// unit than SSE2 may run where there is one, unless the build's platform says
+// its memchr goes byte by byte (OBJMAP_MEMCHR_GOES_BYTE_BY_BYTE): then find_byte.
 inline const char* find_byte_in_block(const char* p, std::size_t size, char c) {
-#if defined(_WIN32)
+#if defined(OBJMAP_MEMCHR_GOES_BYTE_BY_BYTE)
     return find_byte(p, size, c);
 #else
     return static_cast<const char*>(std::memchr(p, c, size));

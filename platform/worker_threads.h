@@ -1,15 +1,13 @@
 #pragma once
 // Running one piece of work on several threads at once, with fewer when the
 // system can't start them all.
-#include <thread>
+#include "platform/threads.h"
 
 namespace objmap {
 
-// Starts *thread running work(context); false when the system can't start one.
-using thread_start = bool (*)(std::thread* thread, void (*work)(void*), void* context);
-
-// The system's thread start.
-bool start_system_thread(std::thread* thread, void (*work)(void*), void* context);
+// Starts *thread running work(context); false when it can't start one.
+// start_system_thread, or a stand-in in the tests.
+using thread_start = bool (*)(system_thread* thread, void (*work)(void*), void* context);
 
 // Runs work(context) on count workers at once: the calling thread and up to
 // count-1 threads started by start. A start that fails leaves the work to

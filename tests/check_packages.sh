@@ -85,8 +85,8 @@ Version: $version" ] || fail "the package's fields are not objmap $version: $(dp
 }
 
 check_zip() {
-    command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 ||
-        { echo "Windows archive check skipped: i686-w64-mingw32-g++-posix not found (Debian package g++-mingw-w64-i686-posix)"; exit 0; }
+    command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 || command -v i686-w64-mingw32-g++ >/dev/null 2>&1 ||
+        { echo "Windows archive check skipped: i686-w64-mingw32-g++ not found (Debian package g++-mingw-w64-i686-win32)"; exit 0; }
     local windows_build=$source_dir/build-windows
     (cd "$source_dir" && cmake --preset windows-i686 >/dev/null) || fail "configuring the cross-build failed"
     cmake --build "$windows_build" --target package >/dev/null || fail "building the package target failed"

@@ -113,7 +113,7 @@ TEST(ConvertMeshInParts, EqualsTheWholeConversionOfTheExampleMap) {
 
 std::atomic<int> thread_starts_left{0};
 
-bool start_some_threads(std::thread* thread, void (*work)(void*), void* context) {
+bool start_some_threads(objmap::system_thread* thread, void (*work)(void*), void* context) {
     if (thread_starts_left.fetch_sub(1) <= 0) return false;
     return objmap::start_system_thread(thread, work, context);
 }

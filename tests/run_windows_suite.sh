@@ -23,8 +23,8 @@ fail() {
     exit 2
 }
 
-command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 ||
-    skip "i686-w64-mingw32-g++-posix not found (Debian package g++-mingw-w64-i686-posix)"
+command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 || command -v i686-w64-mingw32-g++ >/dev/null 2>&1 ||
+    skip "i686-w64-mingw32-g++ not found (Debian package g++-mingw-w64-i686-win32)"
 command -v wine >/dev/null 2>&1 || skip "wine not found (Debian packages wine and wine32)"
 command -v wineserver >/dev/null 2>&1 || skip "wineserver not found (Debian packages wine and wine32)"
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
+
+#include "platform/threads.h"
 
 namespace objmap {
 
@@ -33,7 +33,7 @@ struct chain_worker {
     part_slot slots[2];  // one it fills while the other waits for its turn
     part_slot* slot = nullptr;  // the one it fills
     bool asleep = false;        // waits on wake, under the chain's lock
-    std::condition_variable wake;
+    thread_condition wake;
 };
 
 struct part_chain {
@@ -44,7 +44,7 @@ struct part_chain {
     std::size_t console_capacity = 0;
     std::unique_ptr<chain_worker[]> workers;
     std::size_t worker_count = 0;
-    std::mutex lock;
+    thread_lock lock;
     // Under the lock:
     std::size_t joined = 0;  // workers that have joined
     std::size_t next = 0;    // the next part to take
@@ -108,14 +108,15 @@ bool is_filling(const chain_worker& worker) {
     return worker.slots[0].use == slot_use::filling || worker.slots[1].use == slot_use::filling;
 }
 
-void sleep_on(chain_worker* worker, std::unique_lock<std::mutex>* guard) {
+// With the chain's lock held.
+void sleep_on(chain_worker* worker) {
     worker->asleep = true;
-    worker->wake.wait(*guard);
+    wait_thread_condition(&worker->wake, &worker->chain->lock);
     worker->asleep = false;
 }
 
 void wake_up(chain_worker* worker) {
-    if (worker != nullptr) worker->wake.notify_one();
+    if (worker != nullptr) wake_one_waiter(&worker->wake);
 }
 
 // With the turn, and the part of the turn written from slot: frees the slot,
@@ -127,18 +128,17 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
         chain_worker* slot_waiter = nullptr;
         chain_worker* turn_waiter = nullptr;
         part_slot* finished = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(chain->lock);
-            slot->use = slot_use::free;
-            if (slot->owner->asleep && !is_filling(*slot->owner)) slot_waiter = slot->owner;
-            ++chain->turn;
-            part_slot* next = slot_of(chain, chain->turn);
-            if (next != nullptr && next->use == slot_use::finished) {
-                finished = next;
-            } else if (next != nullptr && next->owner->asleep) {
-                turn_waiter = next->owner;
-            }
+        lock_thread_lock(&chain->lock);
+        slot->use = slot_use::free;
+        if (slot->owner->asleep && !is_filling(*slot->owner)) slot_waiter = slot->owner;
+        ++chain->turn;
+        part_slot* next = slot_of(chain, chain->turn);
+        if (next != nullptr && next->use == slot_use::finished) {
+            finished = next;
+        } else if (next != nullptr && next->owner->asleep) {
+            turn_waiter = next->owner;
         }
+        unlock_thread_lock(&chain->lock);
         wake_up(slot_waiter);
         wake_up(turn_waiter);
         if (finished == nullptr) return;
@@ -150,8 +150,9 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
 // Once the turn is at the worker's part, only the worker moves it on.
 void take_turn(chain_worker* worker) {
     part_chain* chain = worker->chain;
-    std::unique_lock<std::mutex> guard(chain->lock);
-    while (chain->turn != worker->slot->part) sleep_on(worker, &guard);
+    lock_thread_lock(&chain->lock);
+    while (chain->turn != worker->slot->part) sleep_on(worker);
+    unlock_thread_lock(&chain->lock);
 }
 
 bool write_part_records(void* context, const char* data, std::size_t size, int* error) {
@@ -218,8 +219,9 @@ run_failure close_part_chain(part_chain* chain) {
 }
 
 chain_worker* join_part_chain(part_chain* chain) {
-    std::lock_guard<std::mutex> guard(chain->lock);
+    lock_thread_lock(&chain->lock);
     chain_worker* worker = &chain->workers[chain->joined++];
+    unlock_thread_lock(&chain->lock);
     worker->chain = chain;
     for (part_slot& slot : worker->slots) slot.owner = worker;
     return worker;
@@ -228,22 +230,24 @@ chain_worker* join_part_chain(part_chain* chain) {
 bool take_part(chain_worker* worker, std::size_t* part) {
     part_chain* chain = worker->chain;
     part_slot* slot = nullptr;
-    {
-        // A slot before a part: a part taken then waiting for a slot could
-        // hold up the turn that frees one.
-        std::unique_lock<std::mutex> guard(chain->lock);
-        for (;;) {
-            if (chain->next >= chain->part_count) return false;
-            for (part_slot& candidate : worker->slots) {
-                if (candidate.use == slot_use::free) slot = &candidate;
-            }
-            if (slot != nullptr) break;
-            sleep_on(worker, &guard);
+    // A slot before a part: a part taken then waiting for a slot could hold
+    // up the turn that frees one.
+    lock_thread_lock(&chain->lock);
+    while (chain->next < chain->part_count) {
+        for (part_slot& candidate : worker->slots) {
+            if (candidate.use == slot_use::free) slot = &candidate;
         }
-        *part = chain->next++;
-        slot->use = slot_use::filling;
-        slot->part = *part;
+        if (slot != nullptr) break;
+        sleep_on(worker);
     }
+    if (slot == nullptr) {
+        unlock_thread_lock(&chain->lock);
+        return false;
+    }
+    *part = chain->next++;
+    slot->use = slot_use::filling;
+    slot->part = *part;
+    unlock_thread_lock(&chain->lock);
     if (slot->records == nullptr) {
         slot->records.reset(new char[chain->records_capacity]);
         slot->console_text.reset(new char[chain->console_capacity]);
@@ -286,13 +290,11 @@ void finish_part(chain_worker* worker, const translation_state& end, const part_
     part_slot* slot = worker->slot;
     slot->end = end;
     slot->verdict = verdict;
-    {
-        std::lock_guard<std::mutex> guard(chain->lock);
-        if (chain->turn != slot->part) {
-            slot->use = slot_use::finished;  // written when the turn reaches it
-            return;
-        }
-    }
+    lock_thread_lock(&chain->lock);
+    const bool has_turn = chain->turn == slot->part;
+    if (!has_turn) slot->use = slot_use::finished;  // written when the turn reaches it
+    unlock_thread_lock(&chain->lock);
+    if (!has_turn) return;
     write_part(chain, slot);
     pass_turn_from(chain, slot);
 }
