@@ -13,6 +13,11 @@ void write_text(const console& out, const char* text) {
     out.write_output(out.context, text, std::strlen(text));
 }
 
+// Before a pass that takes a while: a person sees what is done so far.
+void show_output_now(const console& out) {
+    if (out.show_output != nullptr) out.show_output(out.context);
+}
+
 }  // namespace
 
 void show_banner(const console& out) {
@@ -21,6 +26,7 @@ void show_banner(const console& out) {
                "-* export map.obj as a triangulated mesh\n"
                "-* make sure map.obj exists in the current directory\n\n"
                "Good luck!\n\n");
+    show_output_now(out);
 }
 
 void show_counts(const console& out, std::int64_t vertex_count, std::int64_t face_count) {
@@ -38,6 +44,7 @@ void show_counts(const console& out, std::int64_t vertex_count, std::int64_t fac
     end = format_integer(face_count, end);
     append(" faces\n");
     out.write_output(out.context, text, static_cast<std::size_t>(end - text));
+    show_output_now(out);
 }
 
 void show_unknown_material(const console& out, const char* line_text, std::size_t length, bool line_feed) {
@@ -66,6 +73,7 @@ void report_file_error(const console& out, const char* file_name, const char* de
 
 void show_enter_prompt(const console& out) {
     write_text(out, "\n\t.....[enter].....");
+    show_output_now(out);
 }
 
 }  // namespace objmap

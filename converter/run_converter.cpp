@@ -17,8 +17,9 @@ namespace {
 // Below this a mesh converts on one thread: starting threads would cost more than they give.
 constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
 
-void write_standard_output(void*, const char* text, std::size_t length) { write_console(1, text, length); }
-void write_standard_error(void*, const char* text, std::size_t length) { write_console(2, text, length); }
+void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
+void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
+void show_standard_output(void*) { flush_standard_output(); }
 
 // Reports a failed close; the run's status turns to failure unless it already is one.
 void close_reported(int handle, run_failure (*failure_of)(int error), const console& out, int* status) {
@@ -82,8 +83,9 @@ int run_converter() {
     const int hold_error = hold_console_streams();
     prepare_console();
     console out;
-    out.write_output = write_standard_output;
-    out.write_error = write_standard_error;
+    out.write_output = show_on_standard_output;
+    out.write_error = show_on_standard_error;
+    out.show_output = show_standard_output;
     show_banner(out);
     int status = status_output_failed;
     if (hold_error != 0) {

@@ -1,5 +1,9 @@
 #pragma once
-// Standard input, output and error as the system gives them.
+// Standard input, output and error as the system gives them. Standard
+// output's text is gathered and written in blocks (one system call for many
+// lines), and written out before anything goes to standard error and before
+// standard input is read, so a person at one terminal sees everything in the
+// order it was written. Use from one thread at a time.
 #include <cstddef>
 
 namespace objmap {
@@ -17,10 +21,17 @@ int hold_console_streams();
 // closed pipe would raise a signal, a failed console write is only lost.
 void prepare_console();
 
-// Writes to standard output (stream 1) or standard error (stream 2) at once.
-void write_console(int stream, const char* text, std::size_t length);
+// Adds text to what standard output has gathered; a full block is written.
+void write_standard_output(const char* text, std::size_t length);
 
-// Reads and discards one line of standard input; returns at once at its end or on an error.
+// Writes what standard output has gathered.
+void flush_standard_output();
+
+// Writes what standard output has gathered, then text to standard error.
+void write_standard_error(const char* text, std::size_t length);
+
+// Writes what standard output has gathered, then reads and discards one line
+// of standard input; returns at once at its end or on an error.
 void discard_input_line();
 
 }  // namespace objmap

@@ -31,6 +31,17 @@ const std::string old_map_txt = "old map, kept\r\n";
 constexpr int output_failed = 255;
 constexpr int input_failed = 254;
 
+// EXPECT_EQ for texts of megabytes, whose line diff would take too long:
+// where they first differ, with a little of each from there.
+void expect_same_text(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return;
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    ADD_FAILURE() << "the texts (" << actual.size() << " and " << expected.size() << " bytes) differ from byte "
+                  << at << ": " << testing::PrintToString(actual.substr(at, 80)) << " where "
+                  << testing::PrintToString(expected.substr(at, 80)) << " was expected";
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { directory = objmap_test::make_temporary_directory(); }
@@ -53,6 +64,23 @@ protected:
             } else {
                 EXPECT_FALSE(file_exists(path("map.txt")));
             }
+        }
+    }
+
+    // Standard output and standard error on one pipe, as on one terminal: a
+    // report comes after every line shown before it, and before the prompt.
+    // part_way: the failure comes after lines were shown.
+    void expect_report_after_lines_before_it(run_options options, bool part_way) const {
+        const run_result apart = run(options);
+        ASSERT_GE(apart.output.size(), enter_prompt.size());
+        ASSERT_NE(apart.error, "");
+        options.error_on_output = true;
+        const run_result together = run(options);
+        EXPECT_EQ(together.status, apart.status);
+        expect_same_text(together.output,
+                         apart.output.substr(0, apart.output.size() - enter_prompt.size()) + apart.error + enter_prompt);
+        if (part_way) {
+            EXPECT_NE(apart.output.find("material unknown: usemtl lava 1\n"), std::string::npos);
         }
     }
 
@@ -334,6 +362,56 @@ run_options on_one_cpu() {
     run_options options;
     options.on_one_cpu = true;
     return options;
+}
+
+// Several megabytes of vertex lines, each after a material line of a name of
+// its own that holds no known word, so a run on every CPU goes in parts.
+std::string mesh_of_unknown_materials(int count, std::string* shown) {
+    std::string mesh;
+    for (int i = 0; i < count; ++i) {
+        const std::string material = "usemtl lava " + std::to_string(i) + "\n";
+        mesh += material + "v 1 2 3\n";
+        *shown += "material unknown: " + material;
+    }
+    return mesh;
+}
+
+// Standard output's lines are written in blocks: all of them, in order, on one CPU and in parts.
+TEST_F(EndToEnd, ManyUnknownMaterialsAreEachShown) {
+    std::string shown;
+    write_file(path("map.obj"), mesh_of_unknown_materials(200000, &shown));
+    for (bool one_cpu : {true, false}) {
+        SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
+        const run_result result = run(one_cpu ? on_one_cpu() : run_options());
+        EXPECT_EQ(result.status, 0);
+        expect_same_text(result.output, banner + "processing 200000 vertices and 0 faces\n" + shown + enter_prompt);
+        EXPECT_EQ(result.error, "");
+    }
+}
+
+TEST_F(EndToEnd, AReportOnTheSameTerminalComesAfterTheLinesBeforeIt) {
+    {
+        SCOPED_TRACE("no map.obj");
+        expect_report_after_lines_before_it(run_options(), false);
+    }
+    SCOPED_TRACE("map.txt on a full device");
+    std::string shown;
+    write_file(path("map.obj"), mesh_of_unknown_materials(200000, &shown));
+    ASSERT_EQ(symlink("/dev/full", path("map.txt").c_str()), 0);
+    // On one CPU the records fill their buffer part-way; in parts the count line already fails.
+    expect_report_after_lines_before_it(on_one_cpu(), true);
+    expect_report_after_lines_before_it(run_options(), false);
+}
+
+TEST_F(PosixOnlyEndToEnd, AReportBeyondTheFileSizeLimitComesAfterTheLinesBeforeIt) {
+    std::string shown;
+    write_file(path("map.obj"), mesh_of_unknown_materials(200000, &shown));
+    for (bool one_cpu : {true, false}) {
+        SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
+        run_options options = one_cpu ? on_one_cpu() : run_options();
+        options.file_size_limit = 1500000;
+        expect_report_after_lines_before_it(options, true);
+    }
 }
 
 TEST_F(EndToEnd, ALargeMeshOnEveryCpuEqualsItsRunOnOne) {

@@ -138,7 +138,7 @@ run_result run_objmap(const std::string& directory, const run_options& options) 
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         dup2(output_pipe[1], 1);
-        dup2(error_pipe[1], 2);
+        dup2(options.error_on_output ? output_pipe[1] : error_pipe[1], 2);
         dup2(input_pipe[0], 0);
         if (options.input == standard_input::closed) close(0);
         if (options.output_closed) close(1);

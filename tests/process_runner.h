@@ -18,6 +18,7 @@ struct run_options {
     standard_input input = standard_input::at_end;
     bool output_closed = false;  // no standard output at all
     bool error_closed = false;   // no standard error at all
+    bool error_on_output = false;  // standard error on standard output's pipe, as one terminal shows both
     long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 leaves it
     bool without_root = false;   // run as user and group 65534 when the tests run as root
     bool on_one_cpu = false;     // held to the first CPU it may use, as `taskset -c` holds it

@@ -65,9 +65,9 @@ optional_stage() {
 
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
 stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
-# The threads' tests: the conversion in parts in memory and a large mesh end to end.
+# The threads' tests: the conversion in parts in memory, and a large mesh and many console lines end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
-    -- -R 'ConvertMeshInParts|ALargeMesh'
+    -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials'
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "install rules" bash tests/check_packages.sh install build
 optional_stage "Debian package" bash tests/check_packages.sh deb build
