@@ -14,11 +14,15 @@ constexpr int status_success = 0;
 constexpr int status_output_failed = -1;  // map.txt couldn't be created or written
 constexpr int status_input_failed = -2;   // map.obj couldn't be opened or read, or changed
 
-// A failure as it is reported: status_success for none.
+// A failure as it is reported: status_success for none. A system error is
+// kept as its code and described when reported: on some systems (Windows'
+// C runtime) the text lives in the thread that asked for it, and a part's
+// failure may be met on a thread that has ended by then.
 struct run_failure {
     int status = status_success;
     const char* file_name = nullptr;
-    const char* description = nullptr;
+    int error = 0;                      // the system's error code, or
+    const char* description = nullptr;  // the text of a failure of the run's own
 };
 
 // map.obj couldn't be opened, read or rewound: the system's error code.

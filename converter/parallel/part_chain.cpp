@@ -43,7 +43,6 @@ struct part_chain {
     std::size_t records_capacity = 0;
     std::size_t console_capacity = 0;
     std::unique_ptr<chain_worker[]> workers;
-    std::size_t worker_count = 0;
     thread_lock lock;
     // Under the lock:
     std::size_t joined = 0;  // workers that have joined
@@ -207,8 +206,7 @@ part_chain* open_part_chain(const byte_sink& sink, const console& out, std::size
     chain->part_count = part_count;
     chain->records_capacity = records_capacity;
     chain->console_capacity = console_capacity;
-    chain->worker_count = worker_count > 1 ? static_cast<std::size_t>(worker_count) : 1;
-    chain->workers.reset(new chain_worker[chain->worker_count]);
+    chain->workers.reset(new chain_worker[worker_count > 1 ? static_cast<std::size_t>(worker_count) : 1]);
     return chain;
 }
 
