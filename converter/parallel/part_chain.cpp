@@ -15,7 +15,7 @@ enum class slot_use { free, filling, finished };
 
 // A part's output while it waits for its turn.
 struct part_slot {
-    chain_worker* owner = nullptr;
+    chain_worker* filler = nullptr;   // the worker of its part
     std::unique_ptr<char[]> records;  // made when the slot is first used
     std::unique_ptr<char[]> console_text;
     std::size_t console_used = 0;
@@ -28,11 +28,13 @@ struct part_slot {
 
 }  // namespace
 
+// What a worker waits for on wake, under the chain's lock.
+enum class worker_wait { nothing, slot, turn };
+
 struct chain_worker {
     part_chain* chain = nullptr;
-    part_slot slots[2];  // one it fills while the other waits for its turn
     part_slot* slot = nullptr;  // the one it fills
-    bool asleep = false;        // waits on wake, under the chain's lock
+    worker_wait waits = worker_wait::nothing;
     thread_condition wake;
 };
 
@@ -43,6 +45,9 @@ struct part_chain {
     std::size_t records_capacity = 0;
     std::size_t console_capacity = 0;
     std::unique_ptr<chain_worker[]> workers;
+    // Two a worker: one it fills while another waits for its turn.
+    std::unique_ptr<part_slot[]> slots;
+    std::size_t slot_count = 0;
     thread_lock lock;
     // Under the lock:
     std::size_t joined = 0;  // workers that have joined
@@ -95,23 +100,26 @@ void write_part(part_chain* chain, part_slot* slot) {
 }
 
 part_slot* slot_of(part_chain* chain, std::size_t part) {
-    for (std::size_t i = 0; i < chain->joined; ++i) {
-        for (part_slot& slot : chain->workers[i].slots) {
-            if (slot.use != slot_use::free && slot.part == part) return &slot;
-        }
+    for (std::size_t i = 0; i < chain->slot_count; ++i) {
+        part_slot& slot = chain->slots[i];
+        if (slot.use != slot_use::free && slot.part == part) return &slot;
     }
     return nullptr;
 }
 
-bool is_filling(const chain_worker& worker) {
-    return worker.slots[0].use == slot_use::filling || worker.slots[1].use == slot_use::filling;
+// A worker that waits for a free slot, else nullptr.
+chain_worker* slot_waiter_of(part_chain* chain) {
+    for (std::size_t i = 0; i < chain->joined; ++i) {
+        if (chain->workers[i].waits == worker_wait::slot) return &chain->workers[i];
+    }
+    return nullptr;
 }
 
 // With the chain's lock held.
-void sleep_on(chain_worker* worker) {
-    worker->asleep = true;
+void sleep_on(chain_worker* worker, worker_wait what) {
+    worker->waits = what;
     wait_thread_condition(&worker->wake, &worker->chain->lock);
-    worker->asleep = false;
+    worker->waits = worker_wait::nothing;
 }
 
 void wake_up(chain_worker* worker) {
@@ -120,8 +128,8 @@ void wake_up(chain_worker* worker) {
 
 // With the turn, and the part of the turn written from slot: frees the slot,
 // moves the turn on, and writes on while the part of the turn is finished.
-// Wakes the owner of the freed slot when it waits for one, and the worker of
-// the part of the turn when it may wait for the turn.
+// Wakes a worker that waits for a slot, and the worker of the part of the
+// turn when it waits for the turn.
 void pass_turn_from(part_chain* chain, part_slot* slot) {
     for (;;) {
         chain_worker* slot_waiter = nullptr;
@@ -129,13 +137,14 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
         part_slot* finished = nullptr;
         lock_thread_lock(&chain->lock);
         slot->use = slot_use::free;
-        if (slot->owner->asleep && !is_filling(*slot->owner)) slot_waiter = slot->owner;
+        slot_waiter = slot_waiter_of(chain);
+        if (slot_waiter != nullptr) slot_waiter->waits = worker_wait::nothing;  // woken once
         ++chain->turn;
         part_slot* next = slot_of(chain, chain->turn);
         if (next != nullptr && next->use == slot_use::finished) {
             finished = next;
-        } else if (next != nullptr && next->owner->asleep) {
-            turn_waiter = next->owner;
+        } else if (next != nullptr && next->filler->waits == worker_wait::turn) {
+            turn_waiter = next->filler;
         }
         unlock_thread_lock(&chain->lock);
         wake_up(slot_waiter);
@@ -150,7 +159,7 @@ void pass_turn_from(part_chain* chain, part_slot* slot) {
 void take_turn(chain_worker* worker) {
     part_chain* chain = worker->chain;
     lock_thread_lock(&chain->lock);
-    while (chain->turn != worker->slot->part) sleep_on(worker);
+    while (chain->turn != worker->slot->part) sleep_on(worker, worker_wait::turn);
     unlock_thread_lock(&chain->lock);
 }
 
@@ -206,7 +215,10 @@ part_chain* open_part_chain(const byte_sink& sink, const console& out, std::size
     chain->part_count = part_count;
     chain->records_capacity = records_capacity;
     chain->console_capacity = console_capacity;
-    chain->workers.reset(new chain_worker[worker_count > 1 ? static_cast<std::size_t>(worker_count) : 1]);
+    const std::size_t workers = worker_count > 1 ? static_cast<std::size_t>(worker_count) : 1;
+    chain->workers.reset(new chain_worker[workers]);
+    chain->slot_count = 2 * workers;
+    chain->slots.reset(new part_slot[chain->slot_count]);
     return chain;
 }
 
@@ -219,9 +231,8 @@ run_failure close_part_chain(part_chain* chain) {
 chain_worker* join_part_chain(part_chain* chain) {
     lock_thread_lock(&chain->lock);
     chain_worker* worker = &chain->workers[chain->joined++];
-    unlock_thread_lock(&chain->lock);
     worker->chain = chain;
-    for (part_slot& slot : worker->slots) slot.owner = worker;
+    unlock_thread_lock(&chain->lock);
     return worker;
 }
 
@@ -232,11 +243,11 @@ bool take_part(chain_worker* worker, std::size_t* part) {
     // up the turn that frees one.
     lock_thread_lock(&chain->lock);
     while (chain->next < chain->part_count) {
-        for (part_slot& candidate : worker->slots) {
-            if (candidate.use == slot_use::free) slot = &candidate;
+        for (std::size_t i = 0; i < chain->slot_count && slot == nullptr; ++i) {
+            if (chain->slots[i].use == slot_use::free) slot = &chain->slots[i];
         }
         if (slot != nullptr) break;
-        sleep_on(worker);
+        sleep_on(worker, worker_wait::slot);
     }
     if (slot == nullptr) {
         unlock_thread_lock(&chain->lock);
@@ -245,6 +256,7 @@ bool take_part(chain_worker* worker, std::size_t* part) {
     *part = chain->next++;
     slot->use = slot_use::filling;
     slot->part = *part;
+    slot->filler = worker;
     unlock_thread_lock(&chain->lock);
     if (slot->records == nullptr) {
         slot->records.reset(new char[chain->records_capacity]);

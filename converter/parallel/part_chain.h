@@ -3,15 +3,15 @@
 // the held vertex and face that cross from each part to the next. Parts are
 // numbered by their place in the file, and the turn goes to each in turn.
 //
-// A worker translates a part into one of its two slots: buffers for the
-// part's records and console text. The worker of the part whose turn it is
-// writes straight to map.txt; a part finished before its turn waits in its
-// slot, and is written by the worker that passes the turn to it, who goes on
-// while the part of the turn is finished. A worker waits only for one of its
-// slots to be freed, or, when it needs the output or the held records of the
-// parts before (a full slot, a line that takes held values), for the turn to
-// reach its part; only the worker that can go on is woken, as on some
-// systems (Windows under Wine) every wake is a round trip to another process.
+// A worker translates a part into a free slot (there are two a worker):
+// buffers for the part's records and console text. The worker of the part
+// whose turn it is writes straight to map.txt; a part finished before its turn
+// waits in its slot, and is written by the worker that passes the turn to it,
+// who goes on while the part of the turn is finished. A worker waits only for
+// a free slot, or, when it needs the output or the held records of the parts
+// before (a full slot, a line that takes held values), for the turn to reach
+// its part; only a worker that can go on is woken, as on some systems
+// (Windows under Wine) every wake is a round trip to another process.
 //
 // The first failure stops the chain: it is kept for the run to report, and
 // every later part is dropped at its turn.
