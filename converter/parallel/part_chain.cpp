@@ -16,7 +16,7 @@ enum class slot_use { free, filling, finished };
 // A part's output while it waits for its turn.
 struct part_slot {
     chain_worker* filler = nullptr;   // the worker of its part
-    std::unique_ptr<char[]> records;  // made when the slot is first used
+    std::unique_ptr<char[]> records;
     std::unique_ptr<char[]> console_text;
     std::size_t console_used = 0;
     slot_use use = slot_use::free;
@@ -219,6 +219,12 @@ part_chain* open_part_chain(const byte_sink& sink, const console& out, std::size
     chain->workers.reset(new chain_worker[workers]);
     chain->slot_count = 2 * workers;
     chain->slots.reset(new part_slot[chain->slot_count]);
+    // All made before any worker starts: a slot untouched takes no memory,
+    // and making one while other threads fault in their pages holds them up.
+    for (std::size_t i = 0; i < chain->slot_count; ++i) {
+        chain->slots[i].records.reset(new char[records_capacity]);
+        chain->slots[i].console_text.reset(new char[console_capacity]);
+    }
     return chain;
 }
 
@@ -258,10 +264,6 @@ bool take_part(chain_worker* worker, std::size_t* part) {
     slot->part = *part;
     slot->filler = worker;
     unlock_thread_lock(&chain->lock);
-    if (slot->records == nullptr) {
-        slot->records.reset(new char[chain->records_capacity]);
-        slot->console_text.reset(new char[chain->console_capacity]);
-    }
     slot->console_used = 0;
     slot->verdict = part_verdict();
     byte_sink sink;
