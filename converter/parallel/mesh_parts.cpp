@@ -35,6 +35,12 @@ void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, 
                std::size_t index, std::uint64_t part_size, bool last) {
     const std::uint64_t start = static_cast<std::uint64_t>(index) * part_size;
     const std::uint64_t stop = part_stop(index, part_size, last);
+    if (start == 0 && stop == no_stop_position) {
+        // The whole input, through the file's own reads from its first byte:
+        // under Wine each positioned read is a round trip to its server.
+        open_mesh_input(input, file, buffer, capacity);
+        return;
+    }
     const std::uint64_t position = start > 0 ? start - 1 : 0;
     cursor->file = file;
     cursor->position = position;

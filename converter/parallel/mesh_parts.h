@@ -39,7 +39,9 @@ struct part_cursor {
 std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size);
 
 // Sets up input to read part index through cursor, from its first line
-// start on. buffer holds at least minimum_input_capacity bytes. Both passes
+// start on, by positioned reads; an input in one part is read through the
+// file's own reads, from where it stands (its first byte, after opening or
+// rewinding). buffer holds at least minimum_input_capacity bytes. Both passes
 // open a part so: the translating pass finds the line start the counting
 // pass noted unless map.obj changed.
 void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer, std::size_t capacity,
