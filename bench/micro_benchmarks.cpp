@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/mesh_generator.h"
-#include "converter/conversion.h"
+#include "converter/mesh_passes.h"
 #include "numbers/coordinate_text.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"

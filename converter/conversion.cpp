@@ -1,135 +1,171 @@
 #include "converter/conversion.h"
 
-#include <cstring>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 
-#include "converter/terrain_classification.h"
-#include "formats/line_kind.h"
-#include "formats/mesh_line_parser.h"
-#include "platform/error_text.h"
+#include "converter/mesh_passes.h"
+#include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_chain.h"
+#include "converter/run_outcome.h"
 
 namespace objmap {
 
 namespace {
 
-// Output that shows nothing: a counting pass notes materials without showing them.
-void show_nothing(void*, const char*, std::size_t) {}
+struct counting_run {
+    const byte_source* file = nullptr;
+    const part_plan* plan = nullptr;
+    const output_maker* output = nullptr;
+    byte_sink sink;         // the output, once made
+    int output_error = 0;   // why it couldn't be made, else 0
+    std::atomic<bool> output_failed{false};  // nothing more is counted
+    std::vector<part_note> notes;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> first_ended{~std::size_t{0}};  // no part after it is read
+};
 
-// A record needs fields that no line of this pass has supplied yet: they are
-// those in force before it. A pass over the whole input holds all from the start.
-void take_carried_fields(translation_state* state, const carried_records& carried) {
-    carried.take(carried.context, state);
+void make_output(void* context) {
+    auto* run = static_cast<counting_run*>(context);
+    run->output_error = run->output->make(run->output->context, &run->sink);
+    if (run->output_error != 0) run->output_failed.store(true);
 }
 
-// Writes a face line's records: one for up to three corners, else the fan
-// (c1 c2 c3), (c1 c3 c4), ..., leaving the last triangle held.
-// Returns the number of records written.
-std::int64_t translate_face_line(const mesh_line& line, translation_state* state, const carried_records& carried,
-                                 mesh_output* output) {
-    held_face* face = &state->face;
-    face_corners corners = start_face_corners(line, state->seen.vertex_lines);
-    const int supplied = read_face_corners(&corners, face->index, 3);
-    if (supplied > state->face_fields_held) state->face_fields_held = supplied;
-    if (state->face_fields_held < 3) take_carried_fields(state, carried);
-    write_face_record(output, state->code, *face);
-    if (supplied < 3) return 1;
-    std::int64_t records = 1;
-    index_text corner;
-    while (read_face_corners(&corners, &corner, 1) == 1) {
-        advance_face_fan(face->index, corner);
-        write_face_record(output, state->code, *face);
-        ++records;
-    }
-    return records;
-}
-
-}  // namespace
-
-mesh_counts count_mesh_lines(mesh_input* input, terrain_code* last_code) {
-    mesh_counts counts;
-    console silent;
-    silent.write_output = show_nothing;
-    silent.write_error = show_nothing;
-    mesh_line line;
-    while (read_mesh_line(input, &line)) {
-        const line_kind kind = last_code != nullptr ? classify_line(line) : classify_line_start(line);
-        if (kind == line_kind::vertex) ++counts.vertex_lines;
-        else if (kind == line_kind::face) counts.face_records += count_face_records(line);
-        else if (kind == line_kind::material) *last_code = classify_material(line, silent);
-    }
-    return counts;
-}
-
-void fill_carried_fields(translation_state* state, const held_vertex& vertex, const held_face& face) {
-    for (int i = state->vertex_fields_held; i < 3; ++i) {
-        std::memcpy(state->vertex.text[i], vertex.text[i], sizeof vertex.text[i]);
-        state->vertex.length[i] = vertex.length[i];
-    }
-    for (int i = state->face_fields_held; i < 3; ++i) state->face.index[i] = face.index[i];
-    state->vertex_fields_held = 3;
-    state->face_fields_held = 3;
-}
-
-void translate_mesh_lines(mesh_input* input, mesh_output* output, std::int64_t face_count, const console& out,
-                          translation_state* state, const carried_records& carried) {
-    mesh_line line;
-    while (output->error == 0 && read_mesh_line(input, &line)) {
-        switch (classify_line(line)) {
-            case line_kind::vertex: {
-                const int supplied = parse_vertex_line(line, &state->vertex);
-                if (supplied > state->vertex_fields_held) state->vertex_fields_held = supplied;
-                if (state->vertex_fields_held < 3) take_carried_fields(state, carried);
-                write_vertex_record(output, state->vertex);
-                ++state->seen.vertex_lines;
-                break;
-            }
-            case line_kind::face:
-                if (!state->face_count_written) {
-                    write_count_line(output, face_count);
-                    state->face_count_written = true;
-                }
-                state->seen.face_records += translate_face_line(line, state, carried, output);
-                break;
-            case line_kind::material:
-                state->code = classify_material(line, out);
-                break;
-            case line_kind::other:
-                break;
+void count_parts_on_worker(void* context) {
+    auto* run = static_cast<counting_run*>(context);
+    std::unique_ptr<char[]> buffer(new char[run->plan->input_capacity]);
+    const std::size_t parts = run->notes.size();
+    for (;;) {
+        const std::size_t index = run->next.fetch_add(1);
+        if (index >= parts || index > run->first_ended.load() || run->output_failed.load()) return;
+        mesh_input input;
+        part_cursor cursor;
+        const bool last = index + 1 == parts;
+        open_part(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index, run->plan->part_size,
+                  last);
+        part_note& note = run->notes[index];
+        note = count_part(&input, !last);  // no part after the last wants its material
+        if (!note.input_ended) continue;
+        std::size_t ended = run->first_ended.load();
+        while (index < ended && !run->first_ended.compare_exchange_weak(ended, index)) {
         }
     }
 }
 
-mesh_counts translate_mesh(mesh_input* input, mesh_output* output, std::int64_t face_count, const console& out) {
-    translation_state state;
-    translate_mesh_lines(input, output, face_count, out, &state, carried_records{});
-    return state.seen;
+struct translating_run {
+    const byte_source* file = nullptr;
+    const part_plan* plan = nullptr;
+    const std::vector<part_note>* notes = nullptr;
+    std::size_t parts = 0;  // those up to the first in which the input ended; the last reads on to the end
+    mesh_counts counts;     // of them all
+    part_chain* chain = nullptr;
+};
+
+// How a part's translation went against its counting.
+part_verdict judge_part(const mesh_input& input, bool at_line_start, const part_note& note, const mesh_counts& seen) {
+    part_verdict verdict;
+    verdict.read_error = input.error;
+    verdict.changed = !at_line_start || seen.vertex_lines - note.before.vertex_lines != note.counts.vertex_lines ||
+                      seen.face_records - note.before.face_records != note.counts.face_records;
+    return verdict;
 }
 
-int convert_mesh(mesh_input* input, mesh_output* output, const console& out) {
-    const mesh_counts counts = count_mesh_lines(input);
-    if (input->error != 0) {
-        report_file_error(out, "map.obj", describe_error(input->error));
-        return status_input_failed;
+void translate_part(translating_run* run, std::size_t index, char* input_buffer, chain_worker* worker) {
+    const part_plan& plan = *run->plan;
+    const part_note& note = (*run->notes)[index];
+    translation_state state;
+    state.seen = note.before;
+    state.code = note.code_before;
+    mesh_output* records = part_records(worker);
+    if (index == 0) {
+        write_count_line(records, run->counts.vertex_lines);
+    } else {
+        state.vertex_fields_held = 0;  // until the part supplies them, they are those before it
+        state.face_fields_held = 0;
     }
-    show_counts(out, counts.vertex_lines, counts.face_records);
-    if (!rewind_mesh_input(input)) {
-        report_file_error(out, "map.obj", describe_error(input->error));
-        return status_input_failed;
+    if (is_chain_stopped(worker)) {
+        finish_part(worker, state, part_verdict());  // dropped at its turn
+        return;
     }
-    write_count_line(output, counts.vertex_lines);
-    const mesh_counts seen = translate_mesh(input, output, counts.face_records, out);
-    if (input->error != 0) {
-        report_file_error(out, "map.obj", describe_error(input->error));
-        return status_input_failed;
+    mesh_input input;
+    part_cursor cursor;
+    open_part(&input, &cursor, *run->file, input_buffer, plan.input_capacity, index, plan.part_size,
+              index + 1 == run->parts);
+    const bool at_line_start = mesh_input_position(input) == note.first_line;
+    if (input.error == 0 && at_line_start) {
+        translate_mesh_lines(&input, records, run->counts.face_records, part_console(worker), &state,
+                             part_carried_records(worker));
     }
-    if (!flush_mesh_output(output)) {
-        report_file_error(out, "map.txt", describe_error(output->error));
-        return status_output_failed;
-    }
-    if (seen.vertex_lines != counts.vertex_lines || seen.face_records != counts.face_records) {
-        report_file_error(out, "map.obj", "changed while it was being converted");
-        return status_input_failed;
-    }
-    return status_success;
+    finish_part(worker, state, judge_part(input, at_line_start, note, state.seen));
+}
+
+void translate_parts_on_worker(void* context) {
+    auto* run = static_cast<translating_run*>(context);
+    std::unique_ptr<char[]> input_buffer(new char[run->plan->input_capacity]);
+    chain_worker* worker = join_part_chain(run->chain);
+    std::size_t index = 0;
+    while (take_part(worker, &index)) translate_part(run, index, input_buffer.get(), worker);
+}
+
+// No more workers than parts: one more would only wait.
+int workers_for(const part_plan& plan, std::size_t parts) {
+    const std::size_t threads = plan.thread_count > 1 ? static_cast<std::size_t>(plan.thread_count) : 1;
+    return static_cast<int>(std::clamp<std::size_t>(parts, 1, threads));
+}
+
+// The counting pass over every part, on the plan's workers, while the
+// calling one makes the output first.
+void count_all_parts(counting_run* counting, std::uint64_t input_size) {
+    counting->notes.resize(count_parts(input_size, counting->plan->part_size));
+    run_on_workers(workers_for(*counting->plan, counting->notes.size()), count_parts_on_worker, counting,
+                   counting->plan->start_thread, make_output);
+}
+
+// The translating pass over the parts, on the plan's workers; returns the first failure.
+run_failure translate_all_parts(translating_run* translating, const byte_sink& sink, const console& out) {
+    const part_plan& plan = *translating->plan;
+    const int workers = workers_for(plan, translating->parts);
+    translating->chain = open_part_chain(sink, out, translating->parts, workers, plan.output_capacity,
+                                         plan.console_capacity);
+    run_on_workers(workers, translate_parts_on_worker, translating, plan.start_thread);
+    return close_part_chain(translating->chain);
+}
+
+}  // namespace
+
+part_plan one_part_plan() {
+    part_plan plan;
+    plan.part_size = whole_input;
+    plan.thread_count = 1;
+    plan.input_capacity = std::size_t{1} << 20;
+    plan.output_capacity = std::size_t{1} << 20;
+    return plan;
+}
+
+int convert_mesh(const byte_source& file, std::uint64_t input_size, const output_maker& output, const console& out,
+                 const part_plan& plan) {
+    counting_run counting;
+    counting.file = &file;
+    counting.plan = &plan;
+    counting.output = &output;
+    count_all_parts(&counting, input_size);
+    if (counting.output_error != 0) return report_failure(out, output_failure(counting.output_error));
+    const parts_total total = settle_parts(&counting.notes);
+    if (total.error != 0) return report_failure(out, input_failure(total.error));
+    show_counts(out, total.counts.vertex_lines, total.counts.face_records);
+    int error = 0;
+    if (!file.rewind(file.context, &error)) return report_failure(out, input_failure(error));
+
+    translating_run translating;
+    translating.file = &file;
+    translating.plan = &plan;
+    translating.notes = &counting.notes;
+    translating.parts = total.parts;
+    translating.counts = total.counts;
+    const run_failure failure = translate_all_parts(&translating, counting.sink, out);
+    if (failure.status == status_success) return status_success;
+    return report_failure(out, failure);
 }
 
 }  // namespace objmap

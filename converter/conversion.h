@@ -1,69 +1,52 @@
 #pragma once
-// The two passes over the mesh input file and what lies between them, over an
-// input, an output and a console that the caller has opened.
+// The run's one sequence: counting map.obj, showing the counts, translating
+// it into map.txt, and deciding what failed. The input is split into parts,
+// counted and translated on the plan's workers: one part on the calling
+// thread, or many on several threads at once, with the same bytes, console
+// texts, reports and status; map.txt after a failure holds a prefix of what a
+// whole run writes.
+#include <cstddef>
 #include <cstdint>
 
 #include "converter/console.h"
 #include "formats/mesh_line_reader.h"
-#include "formats/mesh_records.h"
 #include "formats/terrain_mesh_writer.h"
+#include "platform/worker_threads.h"
 
 namespace objmap {
 
-// Exit statuses of a run.
-constexpr int status_success = 0;
-constexpr int status_output_failed = -1;  // map.txt couldn't be created or written
-constexpr int status_input_failed = -2;   // map.obj couldn't be opened or read, or changed
+// A part size for an input in one part, whatever its size.
+constexpr std::uint64_t whole_input = ~std::uint64_t{0};
 
-struct mesh_counts {
-    std::int64_t vertex_lines = 0;
-    std::int64_t face_records = 0;  // one a face line, n-2 for a polygon of n corners
+struct part_plan {
+    std::uint64_t part_size = std::uint64_t{1} << 19;
+    int thread_count = 1;
+    // Each worker's buffers: its line reader's, its records' and its console text's.
+    std::size_t input_capacity = std::size_t{1} << 18;
+    std::size_t output_capacity = std::size_t{3} << 18;
+    std::size_t console_capacity = std::size_t{1} << 16;
+    thread_start start_thread = start_system_thread;
 };
 
-// Counting pass: counts vertex lines and face records from where the input
-// stands to its end. Parses nothing but the corners of face lines. When
-// last_code is given, it becomes the code of each material line in turn
-// (an unknown material is shown by the translating pass only).
-mesh_counts count_mesh_lines(mesh_input* input, terrain_code* last_code = nullptr);
+// The input in one part on the calling thread, with large buffers that keep
+// system calls few.
+part_plan one_part_plan();
 
-// What the translating pass holds from line to line. The pass over a part of
-// the input starts with the counts and the code of the lines before it, but
-// not with their held vertex and face: the fields past vertex_fields_held and
-// face_fields_held are taken from before the part when a line first needs them.
-struct translation_state {
-    mesh_counts seen;  // the lines so far; vertex lines count for relative indices
-    terrain_code code = initial_terrain_code;
-    bool face_count_written = false;
-    held_vertex vertex;
-    held_face face;
-    int vertex_fields_held = 3;
-    int face_fields_held = 3;
-};
-
-// Where a part's translation takes the held vertex and face in force before
-// the part: take fills every field past those held and sets both to 3.
-struct carried_records {
+// map.txt, made while the first part is counted: emptying an old one can take
+// as long as counting much of the mesh.
+struct output_maker {
     void* context = nullptr;
-    void (*take)(void* context, translation_state* state) = nullptr;
+    // Creates or empties the output; returns 0 and its sink, or the error code.
+    int (*make)(void* context, byte_sink* sink) = nullptr;
 };
 
-// Gives the fields of state past those held the values of vertex and face.
-void fill_carried_fields(translation_state* state, const held_vertex& vertex, const held_face& face);
-
-// Translating pass from where the input stands to its end: a vertex record for
-// every vertex line, face records for every face line (face_count as a count
-// line ahead of the first of the whole input), and the terrain code changed at
-// every material line. Stops at the first failed write.
-void translate_mesh_lines(mesh_input* input, mesh_output* output, std::int64_t face_count, const console& out,
-                          translation_state* state, const carried_records& carried);
-
-// The translating pass over the whole input; returns what it saw, for
-// comparing with the counting pass.
-mesh_counts translate_mesh(mesh_input* input, mesh_output* output, std::int64_t face_count, const console& out);
-
-// Counts, shows the counts, rewinds, writes the vertex count line, translates
-// and flushes. Reports a failed read, rewind or write, or an input that changed
-// between the passes, on the console's error stream, and returns the status.
-int convert_mesh(mesh_input* input, mesh_output* output, const console& out);
+// Counts the parts of file (input_size bytes when the run began) on the plan's
+// workers while the calling one makes the output, shows the counts, rewinds
+// file, then translates the parts on the workers, the vertex count line ahead
+// of them and each part's output after the parts before it. Reports an output
+// that can't be made (and counts no further), a failed read, rewind or write,
+// or an input that changed between the passes, and returns the status.
+int convert_mesh(const byte_source& file, std::uint64_t input_size, const output_maker& output, const console& out,
+                 const part_plan& plan);
 
 }  // namespace objmap

@@ -4,7 +4,7 @@
 
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
-#include "converter/parallel/parallel_conversion.h"
+#include "converter/run_outcome.h"
 #include "platform/console_streams.h"
 #include "platform/cpu_count.h"
 #include "platform/error_text.h"
@@ -14,12 +14,6 @@ namespace objmap {
 
 namespace {
 
-// Large buffers keep system calls few; memory stays the same for any mesh size.
-constexpr std::size_t input_buffer_size = std::size_t{1} << 20;
-constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
-char input_buffer[input_buffer_size];
-char output_buffer[output_buffer_size];
-
 // Below this a mesh converts on one thread: starting threads would cost more than they give.
 constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
 
@@ -28,62 +22,49 @@ void show_on_standard_error(void*, const char* text, std::size_t length) { write
 void show_standard_output(void*) { flush_standard_output(); }
 
 // Reports a failed close; the run's status turns to failure unless it already is one.
-void close_reported(int handle, const char* name, int failure_status, const console& out, int* status) {
+void close_reported(int handle, run_failure (*failure_of)(int error), const console& out, int* status) {
     const int error = close_file(handle);
     if (error == 0) return;
-    report_file_error(out, name, describe_error(error));
+    const int failure_status = report_failure(out, failure_of(error));
     if (*status == status_success) *status = failure_status;
 }
 
 // Creates or empties map.txt: context points to where its handle goes.
 int make_map_txt(void* context, byte_sink* sink) {
     int* handle = static_cast<int*>(context);
-    const int error = create_output_file("map.txt", handle);
+    const int error = create_output_file(output_file_name, handle);
     if (error == 0) *sink = file_byte_sink(handle);
     return error;
 }
 
-// On every CPU the process may use when the mesh is large enough, else on one
-// thread; both give the same bytes. *output_handle is map.txt's once it is
-// made, else -1.
+// On every CPU the process may use when the mesh is large enough, else in
+// one part on the calling thread; both give the same bytes. *output_handle is
+// map.txt's once it is made, else -1.
 int convert_input(int input_handle, int* output_handle, const console& out) {
-    part_plan plan;
+    part_plan plan = one_part_plan();
     std::uint64_t size = 0;
     const int cpus = count_usable_cpus();
-    // A size that can't be measured only keeps the run on one thread, which needs none.
+    // A size that can't be measured only keeps the run in one part, which needs none.
     if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
+        plan = part_plan();
         const std::size_t parts = count_parts(size, plan.part_size);
         plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
-        output_maker maker;
-        maker.context = output_handle;
-        maker.make = make_map_txt;
-        return convert_mesh_in_parts(file_byte_source(&input_handle), size, maker, out, plan);
     }
-    byte_sink sink;
-    const int error = make_map_txt(output_handle, &sink);
-    if (error != 0) {
-        report_file_error(out, "map.txt", describe_error(error));
-        return status_output_failed;
-    }
-    mesh_input input;
-    open_mesh_input(&input, file_byte_source(&input_handle), input_buffer, input_buffer_size);
-    mesh_output output;
-    open_mesh_output(&output, sink, output_buffer, output_buffer_size);
-    return convert_mesh(&input, &output, out);
+    output_maker maker;
+    maker.context = output_handle;
+    maker.make = make_map_txt;
+    return convert_mesh(file_byte_source(&input_handle), size, maker, out, plan);
 }
 
 int convert_files(const console& out) {
     int input_handle = -1;
-    const int error = open_input_file("map.obj", &input_handle);
-    if (error != 0) {
-        report_file_error(out, "map.obj", describe_error(error));
-        return status_input_failed;
-    }
+    const int error = open_input_file(input_file_name, &input_handle);
+    if (error != 0) return report_failure(out, input_failure(error));
     // Creating map.txt would empty it, and with it a map.obj it links to.
-    if (is_same_file("map.txt", input_handle)) {
-        report_file_error(out, "map.txt", "is the same file as map.obj");
+    if (is_same_file(output_file_name, input_handle)) {
+        const int status = report_failure(out, output_is_input());
         (void)close_file(input_handle);  // read-only: nothing to lose
-        return status_output_failed;
+        return status;
     }
     int output_handle = -1;
     int status = convert_input(input_handle, &output_handle, out);
@@ -91,8 +72,8 @@ int convert_files(const console& out) {
         (void)close_file(input_handle);  // read-only, and map.txt couldn't be made: nothing to lose
         return status;
     }
-    close_reported(input_handle, "map.obj", status_input_failed, out, &status);
-    close_reported(output_handle, "map.txt", status_output_failed, out, &status);
+    close_reported(input_handle, input_failure, out, &status);
+    close_reported(output_handle, output_failure, out, &status);
     return status;
 }
 

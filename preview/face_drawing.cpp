@@ -100,13 +100,11 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     auto* run = static_cast<drawing_run*>(context);
     const part_survey& counted = run->survey->parts[index];
     part_faces& own = run->parts[index];
-    part_note note;
-    note.first_line = counted.first_line_position;
     mesh_input input;
     part_cursor cursor;
-    const bool at_line_start =
-        open_part_for_translating(&input, &cursor, run->layout->file, buffer, capacity, note,
-                                  part_stop(index, run->layout->part_size, index + 1 == run->layout->part_count));
+    open_part(&input, &cursor, run->layout->file, buffer, capacity, index, run->layout->part_size,
+              index + 1 == run->layout->part_count);
+    const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
     terrain_code code = counted.code_before;
     bool unknown = counted.unknown_before;
     // The whole input starts with every index held, at -1.

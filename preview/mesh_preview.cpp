@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "converter/conversion.h"
+#include "converter/run_outcome.h"
 #include "platform/error_text.h"
 #include "preview/depth_picture.h"
 #include "preview/terrain_colours.h"
@@ -14,7 +14,7 @@ namespace {
 
 void fail_reading(mesh_preview* preview, int error, const char* description = nullptr) {
     preview->status = status_input_failed;
-    preview->file_name = "map.obj";
+    preview->file_name = input_file_name;
     preview->description = description != nullptr ? description : describe_error(error);
 }
 
@@ -23,6 +23,14 @@ bool passed(const pass_result& result, mesh_preview* preview) {
     if (result.outcome == pass_outcome::done) return true;
     fail_reading(preview, result.error,
                  result.outcome == pass_outcome::changed ? "changed while it was being read" : nullptr);
+    return false;
+}
+
+// Every pass after the first reads the input from its start again.
+bool restarted(const part_layout& layout, mesh_preview* preview) {
+    int error = 0;
+    if (restart_whole_input(layout, &error)) return true;
+    fail_reading(preview, error);
     return false;
 }
 
@@ -35,6 +43,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     if (preview->survey.error != 0) return fail_reading(preview, preview->survey.error);
     gathered_vertices vertices;
     pass_result result;
+    if (!restarted(layout, preview)) return;
     if (!gather_vertices(layout, preview->survey, &vertices, &result)) {
         return fail_reading(preview, 0, "too many vertices to hold in memory");
     }
@@ -42,6 +51,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     preview->vertex_count = vertices.count;
     if (up < 0) {
         facing_sums facing;
+        if (!restarted(layout, preview)) return;
         measure_facing(layout, preview->survey, vertices, &facing, &result);
         if (!passed(result, preview)) return;
         up = choose_up_axis(facing, vertices.bounds);
@@ -64,6 +74,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         preview->description = "too large a picture to hold in memory";
         return;
     }
+    if (!restarted(layout, preview)) return;
     draw_faces(layout, preview->survey, vertices, preview->view, &picture, &preview->faults, &result);
     if (!passed(result, preview)) return;
     copy_picture_pixels(picture, background_colour, preview->pixels.data());

@@ -55,6 +55,11 @@ void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& pa
     run_on_workers(workers, run_jobs_on_worker, &run, start_system_thread);
 }
 
+bool restart_whole_input(const part_layout& layout, int* error) {
+    if (layout.part_count > 1) return true;
+    return layout.file.rewind(layout.file.context, error);
+}
+
 pass_result judge_part_reading(const mesh_input& input, bool at_line_start, bool same_counts) {
     pass_result result;
     if (input.error != 0) {

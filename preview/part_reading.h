@@ -27,13 +27,18 @@ part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int
                           std::uint64_t part_size = preview_part_size);
 
 // One part's work, reading the part through buffer (capacity bytes) with
-// open_part_for_counting or open_part_for_translating.
+// open_part; a whole input in one part is read through the file's own reads,
+// so each pass over it starts with restart_whole_input.
 using part_job = void (*)(void* context, std::size_t part, char* buffer, std::size_t capacity);
 
 // Runs job for each part in parts, on up to layout.thread_count workers at
 // once (never more than there are parts), each taking the next part in turn.
 // Returns when all are done. Jobs of different parts must not share what they write.
 void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, part_job job, void* context);
+
+// Rewinds the file when the input is one part (see part_job); returns false
+// with *error set when it can't.
+bool restart_whole_input(const part_layout& layout, int* error);
 
 // What a pass over the parts after the first found wrong.
 enum class pass_outcome { done, read_failed, changed };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/run_outcome.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
@@ -54,7 +54,7 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     std::uint64_t size = 0;
     const int error = measure_file(input_handle, &size);
     if (error != 0) {
-        report_file_error(out, "map.obj", describe_error(error));
+        report_file_error(out, input_file_name, describe_error(error));
         return status_input_failed;
     }
     mesh_preview preview;
@@ -82,9 +82,9 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
 
 int preview_files(const console& out, const preview_options& options) {
     int input_handle = -1;
-    const int error = open_input_file("map.obj", &input_handle);
+    const int error = open_input_file(input_file_name, &input_handle);
     if (error != 0) {
-        report_file_error(out, "map.obj", describe_error(error));
+        report_file_error(out, input_file_name, describe_error(error));
         return status_input_failed;
     }
     const int status = preview_mesh(out, input_handle, options);

@@ -30,13 +30,11 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     auto* run = static_cast<gathering_run*>(context);
     const part_survey& counted = run->survey->parts[index];
     part_vertices& own = run->parts[index];
-    part_note note;
-    note.first_line = counted.first_line_position;
     mesh_input input;
     part_cursor cursor;
-    const bool at_line_start =
-        open_part_for_translating(&input, &cursor, run->layout->file, buffer, capacity, note,
-                                  part_stop(index, run->layout->part_size, index + 1 == run->layout->part_count));
+    open_part(&input, &cursor, run->layout->file, buffer, capacity, index, run->layout->part_size,
+              index + 1 == run->layout->part_count);
+    const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
     float* out = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
     float held[3] = {0, 0, 0};
     int fields_held = 0;  // fields past these are still those before the part

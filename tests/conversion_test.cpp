@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/run_outcome.h"
 #include "tests/memory_streams.h"
 
 namespace {
@@ -138,7 +138,7 @@ TEST(ConvertMesh, AReadErrorIsAFailureOfMapObj) {
 }
 
 TEST(ConvertMesh, AFailedWriteStopsTheWritingAndIsAFailureOfMapTxt) {
-    std::string mesh;
+    std::string mesh = "usemtl lava\n";  // shown before any write
     for (int i = 0; i < 1000; ++i) mesh += "v 1 2 3\n";
     for (std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{16000}}) {
         SCOPED_TRACE(room);
@@ -148,6 +148,7 @@ TEST(ConvertMesh, AFailedWriteStopsTheWritingAndIsAFailureOfMapTxt) {
         sink.room = room;
         const objmap_test::conversion_outcome run = objmap_test::convert_in_memory(&file, &sink);
         EXPECT_EQ(run.status, objmap::status_output_failed);
+        EXPECT_EQ(run.output, "processing 1000 vertices and 0 faces\nmaterial unknown: usemtl lava\n");
         EXPECT_EQ(run.error, "map.txt: No space left on device\n");
         EXPECT_EQ(run.map_txt.size(), room);
     }

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "converter/conversion.h"
-#include "converter/parallel/parallel_conversion.h"
 
 namespace objmap_test {
 
 namespace {
+
+// The length the next read may give at most.
+std::size_t next_read_limit(memory_file* file, std::size_t size) {
+    if (file->read_lengths.empty()) return size;
+    const std::size_t limit = file->read_lengths[file->reads.fetch_add(1) % file->read_lengths.size()];
+    return limit != 0 ? std::min(size, limit) : size;
+}
 
 std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* error) {
     auto* file = static_cast<memory_file*>(context);
@@ -19,26 +25,22 @@ std::ptrdiff_t read_memory(void* context, char* into, std::size_t size, int* err
         return -1;
     }
     const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
-    std::size_t count = std::min(size, content.size() - file->position);
-    if (!file->read_lengths.empty()) {
-        const std::size_t limit = file->read_lengths[file->reads++ % file->read_lengths.size()];
-        if (limit != 0) count = std::min(count, limit);
-    }
+    const std::size_t count = std::min(next_read_limit(file, size), content.size() - file->position);
     std::memcpy(into, content.data() + file->position, count);
     file->position += count;
     return static_cast<std::ptrdiff_t>(count);
 }
 
-// Positioned reads touch nothing but the content, so threads may share the file.
+// Positioned reads change nothing but the count of reads, so threads may share the file.
 std::ptrdiff_t read_memory_at(void* context, std::uint64_t position, char* into, std::size_t size, int* error) {
-    const auto* file = static_cast<const memory_file*>(context);
+    auto* file = static_cast<memory_file*>(context);
     if (file->read_error_at >= 0 && position + size > static_cast<std::uint64_t>(file->read_error_at)) {
         *error = EIO;
         return -1;
     }
     const std::string& content = file->shared != nullptr ? *file->shared : file->bytes;
     if (position >= content.size()) return 0;
-    const std::size_t count = std::min(size, content.size() - static_cast<std::size_t>(position));
+    const std::size_t count = std::min(next_read_limit(file, size), content.size() - static_cast<std::size_t>(position));
     std::memcpy(into, content.data() + position, count);
     return static_cast<std::ptrdiff_t>(count);
 }
@@ -111,8 +113,8 @@ conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* si
     objmap::output_maker maker;
     maker.context = sink;
     maker.make = make_memory_sink;
-    outcome.status = objmap::convert_mesh_in_parts(memory_source(file), content.size(), maker,
-                                                   memory_console_of(&console), plan);
+    outcome.status =
+        objmap::convert_mesh(memory_source(file), content.size(), maker, memory_console_of(&console), plan);
     outcome.map_txt = sink->bytes;
     outcome.output = console.output;
     outcome.error = console.error;
@@ -120,20 +122,12 @@ conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* si
 }
 
 conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink, std::size_t input_capacity,
-                                     std::size_t output_capacity) {
-    std::vector<char> input_buffer(input_capacity);
-    objmap::mesh_input input;
-    objmap::open_mesh_input(&input, memory_source(file), input_buffer.data(), input_buffer.size());
-    std::vector<char> output_buffer(output_capacity);
-    objmap::mesh_output output;
-    objmap::open_mesh_output(&output, memory_byte_sink(sink), output_buffer.data(), output_buffer.size());
-    memory_console console;
-    conversion_outcome outcome;
-    outcome.status = objmap::convert_mesh(&input, &output, memory_console_of(&console));
-    outcome.map_txt = sink->bytes;
-    outcome.output = console.output;
-    outcome.error = console.error;
-    return outcome;
+                                     std::size_t output_capacity, std::size_t console_capacity) {
+    objmap::part_plan plan = objmap::one_part_plan();
+    plan.input_capacity = input_capacity;
+    plan.output_capacity = output_capacity;
+    plan.console_capacity = console_capacity;
+    return convert_in_parts_in_memory(file, sink, plan);
 }
 
 }  // namespace objmap_test

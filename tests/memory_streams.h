@@ -1,11 +1,12 @@
 #pragma once
 // In-memory stand-ins for map.obj, map.txt and the console, for tests.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "converter/console.h"
-#include "converter/parallel/parallel_conversion.h"
+#include "converter/conversion.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
 
@@ -14,14 +15,15 @@ namespace objmap_test {
 struct memory_file {
     std::string bytes;
     const std::string* shared = nullptr;  // when set, read in place instead of bytes (no copy)
-    // Reads give at most these many bytes, in turn (0: as many as asked), so
-    // lines, CR LF pairs and the byte order mark are split; each pass starts
-    // the cycle again. Empty: every read gives as many as asked.
+    // Reads, positioned ones too, give at most these many bytes, in turn (0:
+    // as many as asked), so lines, CR LF pairs and the byte order mark are
+    // split; each pass starts the cycle again. Empty: every read gives as many
+    // as asked.
     std::vector<std::size_t> read_lengths;
     int read_error_at = -1;      // a read starting at this position fails with EIO, and a positioned read reaching it
     std::string after_rewind;    // when set, the content seen after the first rewind
     std::size_t position = 0;
-    std::size_t reads = 0;
+    std::atomic<std::size_t> reads{0};
     int rewinds = 0;
 };
 
@@ -49,12 +51,14 @@ struct conversion_outcome {
     std::string error;
 };
 
-// The whole conversion of file into sink through buffers of exactly these
-// sizes, each its own heap block so a sanitizer sees any overrun. The
-// defaults are the smallest buffers: lines cross refills, records flush often.
+// The conversion of file into sink in one part on the calling thread, through
+// buffers of exactly these sizes, each its own heap block so a sanitizer sees
+// any overrun. The defaults are the smallest buffers: lines cross refills,
+// records flush often, console text waits for its turn.
 conversion_outcome convert_in_memory(memory_file* file, memory_sink* sink,
                                      std::size_t input_capacity = objmap::minimum_input_capacity,
-                                     std::size_t output_capacity = objmap::longest_record);
+                                     std::size_t output_capacity = objmap::longest_record,
+                                     std::size_t console_capacity = 40);
 
 // The conversion of file in parts, as the plan says, into sink.
 conversion_outcome convert_in_parts_in_memory(memory_file* file, memory_sink* sink, const objmap::part_plan& plan);

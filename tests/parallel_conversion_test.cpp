@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "converter/conversion.h"
-#include "converter/parallel/parallel_conversion.h"
+#include "converter/run_outcome.h"
 #include "tests/memory_streams.h"
 
 namespace {
@@ -189,20 +189,29 @@ TEST(ConvertMeshInParts, AMapTxtThatCantBeMadeIsReportedAndNothingIsCounted) {
 }
 
 TEST(ConvertMeshInParts, AMeshThatChangedBetweenThePassesIsReported) {
-    const std::string before = "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\n";
-    const std::string after_cases[] = {
-        "v 1 2 3\nf 1 2 3\nv 7 8 9\nf 1 2 3\n",                 // a vertex fewer
-        "v 1 2 3\nv 4 5 6\nf 1 2 3 4\nv 7 8 9\nf 1 2 3\n",     // a face record more
-        "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\nv 1\n",  // still being written
-        "v 1 2 3\nf 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n",       // the same counts, lines moved across parts
-        "v 1 2 3\nv 4 5 6\n",                                  // cut short
+    struct change_case {
+        std::string before;
+        std::string after;
     };
-    for (const std::string& after : after_cases) {
+    const std::string mesh = "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\n";
+    // Lines start at 0, 8 and 40: the parts of 16 to 40 hold none.
+    const std::string long_comment = "v 1 2 3\n#" + std::string(30, 'x') + "\nv 4 5 6\n";
+    const change_case cases[] = {
+        {mesh, "v 1 2 3\nf 1 2 3\nv 7 8 9\nf 1 2 3\n"},                 // a vertex fewer
+        {mesh, "v 1 2 3\nv 4 5 6\nf 1 2 3 4\nv 7 8 9\nf 1 2 3\n"},     // a face record more
+        {mesh, "v 1 2 3\nv 4 5 6\nf 1 2 3\nv 7 8 9\nf 1 2 3\nv 1\n"},  // still being written
+        {mesh, "v 1 2 3\nf 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n"},       // the same counts, lines moved across parts
+        {mesh, "v 1 2 3\nv 4 5 6\n"},                                  // cut short
+        {"", "v 1 2 3\n"},                                              // written after it was counted
+        // a line now starts in a part where none did
+        {long_comment, "v 1 2 3\n#xxxxxxx\nv 9 9 9\n#" + std::string(13, 'x') + "\nv 4 5 6\n"},
+    };
+    for (const change_case& entry : cases) {
         for (int threads : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << after << threads << " threads");
+            SCOPED_TRACE(testing::Message() << entry.after << threads << " threads");
             objmap_test::memory_file file;
-            file.bytes = before;
-            file.after_rewind = after;
+            file.bytes = entry.before;
+            file.after_rewind = entry.after;
             const objmap_test::conversion_outcome run = convert_in_parts(&file, plan_of(8, threads));
             EXPECT_EQ(run.status, objmap::status_input_failed);
             EXPECT_EQ(run.error, "map.obj: changed while it was being converted\n");

@@ -17,10 +17,30 @@ std::ptrdiff_t read_part(void* context, char* into, std::size_t size, int* error
     return count;
 }
 
-// Sets up reading from the first line that starts at start or later: a line
-// starts where the byte before it is a line feed.
-void open_part_input(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                     std::size_t capacity, std::uint64_t start, std::uint64_t stop) {
+// Where no line of part index starts any more; the last part has none.
+std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last) {
+    return last ? no_stop_position : (static_cast<std::uint64_t>(index) + 1) * part_size;
+}
+
+}  // namespace
+
+std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size) {
+    const std::uint64_t parts = input_size / part_size + (input_size % part_size != 0 ? 1 : 0);
+    return parts > 0 ? static_cast<std::size_t>(parts) : 1;
+}
+
+// The part's first line start is the first place at or after its start where
+// the byte before is a line feed.
+void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer, std::size_t capacity,
+               std::size_t index, std::uint64_t part_size, bool last) {
+    const std::uint64_t start = static_cast<std::uint64_t>(index) * part_size;
+    const std::uint64_t stop = part_stop(index, part_size, last);
+    if (start == 0 && stop == no_stop_position) {
+        // The whole input, through the file's own reads from its first byte:
+        // under Wine each positioned read is a round trip to its server.
+        open_mesh_input(input, file, buffer, capacity);
+        return;
+    }
     const std::uint64_t position = start > 0 ? start - 1 : 0;
     cursor->file = file;
     cursor->position = position;
@@ -32,36 +52,12 @@ void open_part_input(mesh_input* input, part_cursor* cursor, const byte_source& 
     if (start > 0) skip_to_line_start(input);
 }
 
-}  // namespace
-
-std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size) {
-    const std::uint64_t parts = input_size / part_size + (input_size % part_size != 0 ? 1 : 0);
-    return parts > 0 ? static_cast<std::size_t>(parts) : 1;
-}
-
-std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last) {
-    return last ? no_stop_position : (static_cast<std::uint64_t>(index) + 1) * part_size;
-}
-
-void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                            std::size_t capacity, std::size_t index, std::uint64_t part_size, bool last) {
-    open_part_input(input, cursor, file, buffer, capacity, static_cast<std::uint64_t>(index) * part_size,
-                    part_stop(index, part_size, last));
-}
-
-bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                               std::size_t capacity, const part_note& note, std::uint64_t stop) {
-    open_part_input(input, cursor, file, buffer, capacity, note.first_line, stop);
-    return mesh_input_position(*input) == note.first_line;
-}
-
-part_note count_part(mesh_input* input) {
+part_note count_part(mesh_input* input, bool notes_material) {
     part_note note;
     note.first_line = mesh_input_position(*input);
     constexpr terrain_code no_material = -1;  // no code the keyword table gives
     terrain_code code = no_material;
-    note.counts = count_mesh_lines(input, &code);
-    note.has_lines = mesh_input_position(*input) > note.first_line;
+    note.counts = count_mesh_lines(input, notes_material ? &code : nullptr);
     note.has_material = code != no_material;
     note.last_code = code;
     note.input_ended = mesh_input_position(*input) < input->stop_position;

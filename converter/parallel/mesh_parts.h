@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/mesh_passes.h"
 #include "formats/mesh_line_reader.h"
 
 namespace objmap {
 
 // What the counting pass found in one part, and what holds at its start.
 struct part_note {
-    bool has_lines = false;       // a line starts in the part
-    std::uint64_t first_line = 0;  // where the first one starts
+    std::uint64_t first_line = 0;  // where its first line starts, or where it ends when none does
     mesh_counts counts;            // its vertex lines and face records
     bool has_material = false;     // it holds a material line
     terrain_code last_code = 0;    // the code of its last one
@@ -39,22 +38,18 @@ struct part_cursor {
 // How many parts an input of input_size bytes has (at least one).
 std::size_t count_parts(std::uint64_t input_size, std::uint64_t part_size);
 
-// Where no line of part index starts any more; the last part has none.
-std::uint64_t part_stop(std::size_t index, std::uint64_t part_size, bool last);
+// Sets up input to read part index through cursor, from its first line
+// start on, by positioned reads; an input in one part is read through the
+// file's own reads, from where it stands (its first byte, after opening or
+// rewinding). buffer holds at least minimum_input_capacity bytes. Both passes
+// open a part so: the translating pass finds the line start the counting
+// pass noted unless map.obj changed.
+void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer, std::size_t capacity,
+               std::size_t index, std::uint64_t part_size, bool last);
 
-// Sets up input to read part index through cursor for counting: from its
-// first line start on. buffer holds at least minimum_input_capacity bytes.
-void open_part_for_counting(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                            std::size_t capacity, std::size_t index, std::uint64_t part_size, bool last);
-
-// Sets up input to read a part again from the first line that counting found
-// in it (note.first_line); false when that is no longer a line start (or a
-// read failed: input->error).
-bool open_part_for_translating(mesh_input* input, part_cursor* cursor, const byte_source& file, char* buffer,
-                               std::size_t capacity, const part_note& note, std::uint64_t stop);
-
-// The counting pass over a part opened by open_part_for_counting.
-part_note count_part(mesh_input* input);
+// The counting pass over a part opened by open_part; the code of
+// its last material line is noted only when parts after it want it.
+part_note count_part(mesh_input* input, bool notes_material);
 
 // What the parts give together, up to the first in which the input ended.
 struct parts_total {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/run_outcome.h"
 #include "tests/memory_streams.h"
 
 namespace {
