@@ -102,8 +102,7 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     part_faces& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_part(&input, &cursor, run->layout->file, buffer, capacity, index, run->layout->part_size,
-              index + 1 == run->layout->part_count);
+    open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
     const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
     terrain_code code = counted.code_before;
     bool unknown = counted.unknown_before;

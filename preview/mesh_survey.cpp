@@ -36,7 +36,7 @@ void survey_part(void* context, std::size_t index, char* buffer, std::size_t cap
     part_survey& part = run->survey->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_part(&input, &cursor, layout.file, buffer, capacity, index, layout.part_size, index + 1 == layout.part_count);
+    open_layout_part(&input, &cursor, layout, buffer, capacity, index);
     part.first_line_position = mesh_input_position(input);
     std::unordered_map<std::string, int> unknown_entries;
     mesh_line line;

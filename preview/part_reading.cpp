@@ -55,6 +55,11 @@ void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& pa
     run_on_workers(workers, run_jobs_on_worker, &run, start_system_thread);
 }
 
+void open_layout_part(mesh_input* input, part_cursor* cursor, const part_layout& layout, char* buffer,
+                      std::size_t capacity, std::size_t index) {
+    open_part(input, cursor, layout.file, buffer, capacity, index, layout.part_size, index + 1 == layout.part_count);
+}
+
 bool restart_whole_input(const part_layout& layout, int* error) {
     if (layout.part_count > 1) return true;
     return layout.file.rewind(layout.file.context, error);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/parallel/mesh_parts.h"
 #include "formats/mesh_line_reader.h"
 
 namespace objmap {
@@ -35,6 +36,11 @@ using part_job = void (*)(void* context, std::size_t part, char* buffer, std::si
 // once (never more than there are parts), each taking the next part in turn.
 // Returns when all are done. Jobs of different parts must not share what they write.
 void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, part_job job, void* context);
+
+// Opens part index of layout through cursor, as the conversion opens its
+// parts.
+void open_layout_part(mesh_input* input, part_cursor* cursor, const part_layout& layout, char* buffer,
+                      std::size_t capacity, std::size_t index);
 
 // Rewinds the file when the input is one part (see part_job); returns false
 // with *error set when it can't.

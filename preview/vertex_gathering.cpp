@@ -32,8 +32,7 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     part_vertices& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_part(&input, &cursor, run->layout->file, buffer, capacity, index, run->layout->part_size,
-              index + 1 == run->layout->part_count);
+    open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
     const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
     float* out = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
     float held[3] = {0, 0, 0};
