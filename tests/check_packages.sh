@@ -77,26 +77,30 @@ expect_manual_pages() {
     [ -n "$linted" ] || echo "manual page check skipped: neither mandoc nor man with groff found (Debian package mandoc)"
 }
 
-# Runs the given objmap on the example map in a fresh directory: status 0 and
-# the expected map.txt.
-expect_converts_example() {
+# Runs a program on the example map in a fresh directory, which it names in
+# run_directory; fails unless the program ends with status 0.
+run_on_example() {
     local program=$1
-    local run_directory
     run_directory=$(mktemp -d "$work/run.XXXXXX")
     cp "$source_dir/examples/map.obj" "$run_directory/" || fail "copying the example failed"
     (cd "$run_directory" && "$program" </dev/null >/dev/null) || fail "$program on the example ended with status $?"
+}
+
+# Runs the given objmap on the example map: status 0 and the expected map.txt.
+expect_converts_example() {
+    local program=$1
+    local run_directory
+    run_on_example "$program"
     cmp "$run_directory/map.txt" "$source_dir/examples/expected-map.txt" ||
         fail "$program wrote a map.txt unlike examples/expected-map.txt"
 }
 
-# Runs the given objmap-preview on the example map in a fresh directory:
-# status 0, the picture the docs show, and no map.txt.
+# Runs the given objmap-preview on the example map: status 0, the picture the
+# docs show, and no map.txt.
 expect_previews_example() {
     local program=$1
     local run_directory
-    run_directory=$(mktemp -d "$work/run.XXXXXX")
-    cp "$source_dir/examples/map.obj" "$run_directory/" || fail "copying the example failed"
-    (cd "$run_directory" && "$program" </dev/null >/dev/null) || fail "$program on the example ended with status $?"
+    run_on_example "$program"
     cmp "$run_directory/map-preview.png" "$source_dir/docs/preview-example.png" ||
         fail "$program drew a picture unlike docs/preview-example.png"
     [ -f "$run_directory/map-preview.html" ] && [ ! -e "$run_directory/map.txt" ] ||
