@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "preview/picture_view.h"
-#include "preview/terrain_colours.h"
+#include "preview/relief_shading.h"
 
 namespace objmap {
 

@@ -7,7 +7,7 @@
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
-#include "preview/terrain_colours.h"
+#include "preview/relief_shading.h"
 
 namespace objmap {
 

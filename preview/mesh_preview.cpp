@@ -5,7 +5,7 @@
 #include "converter/run_outcome.h"
 #include "platform/error_text.h"
 #include "preview/depth_picture.h"
-#include "preview/terrain_colours.h"
+#include "preview/relief_shading.h"
 #include "preview/vertex_gathering.h"
 
 namespace objmap {

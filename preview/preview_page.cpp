@@ -1,7 +1,7 @@
 #include "preview/preview_page.h"
 
 #include "preview/preview_summary.h"
-#include "preview/terrain_colours.h"
+#include "preview/relief_shading.h"
 
 namespace objmap {
 

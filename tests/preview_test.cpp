@@ -15,7 +15,7 @@
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
 #include "preview/preview_summary.h"
-#include "preview/terrain_colours.h"
+#include "preview/relief_shading.h"
 #include "tests/memory_streams.h"
 
 #if defined(OBJMAP_TEST_WITH_ZLIB)

@@ -1,24 +1,11 @@
 #pragma once
-// The preview's colours: one for each terrain code, one for triangles of an
-// unknown material, one for where no triangle lies, and the shading that
-// shows the relief.
+// The shading that shows the relief on the terrain codes' colours, and the
+// colour where no triangle lies.
 #include <cstdint>
 
-#include "formats/mesh_records.h"
+#include "converter/terrain_colours.h"
 
 namespace objmap {
-
-struct rgb_colour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
-
-// The colour of a terrain code from 0 to highest_terrain_code.
-rgb_colour terrain_colour(terrain_code code);
-
-// Triangles whose material has no keyword: no terrain's colour is near it.
-constexpr rgb_colour unknown_material_colour = {255, 0, 255};
 
 // Where no triangle lies.
 constexpr rgb_colour background_colour = {0, 0, 0};
