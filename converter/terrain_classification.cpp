@@ -50,4 +50,18 @@ int list_terrain_keywords(terrain_code code, const char** keywords, int capacity
     return count;
 }
 
+const char* keyword_of_code(terrain_code code) {
+    for (const terrain_keyword& entry : keyword_table) {
+        if (entry.code != code) continue;
+        const std::size_t length = std::strlen(entry.keyword);
+        bool shadowed = false;
+        for (const terrain_keyword* earlier = keyword_table; earlier != &entry; ++earlier) {
+            shadowed = shadowed || (earlier->code != code && contains_text(entry.keyword, length, earlier->keyword,
+                                                                             std::strlen(earlier->keyword)));
+        }
+        if (!shadowed) return entry.keyword;
+    }
+    return nullptr;
+}
+
 }  // namespace objmap

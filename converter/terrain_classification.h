@@ -29,4 +29,9 @@ constexpr terrain_code highest_terrain_code = 15;
 // them go to keywords. Returns how many there are (0 for a code no keyword gives).
 int list_terrain_keywords(terrain_code code, const char** keywords, int capacity);
 
+// The first keyword of the table that gives exactly code when it is the only
+// word of a material line: it holds no keyword that stands before it with
+// another code. nullptr for a code that no keyword gives.
+const char* keyword_of_code(terrain_code code);
+
 }  // namespace objmap

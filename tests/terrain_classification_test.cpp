@@ -60,4 +60,32 @@ TEST(ClassifyMaterial, GivesTheFirstKeywordsCode) {
     }
 }
 
+// Written back as a material line, each code's keyword gives that code again;
+// the codes without one are exactly those no keyword gives.
+TEST(KeywordOfCode, GivesBackItsCode) {
+    int codes_with_keyword = 0;
+    for (objmap::terrain_code code = -1; code <= objmap::highest_terrain_code + 1; ++code) {
+        SCOPED_TRACE(code);
+        const char* keyword = objmap::keyword_of_code(code);
+        const char* listed[16];
+        if (keyword == nullptr) {
+            EXPECT_EQ(objmap::list_terrain_keywords(code, listed, 16), 0);
+            continue;
+        }
+        ++codes_with_keyword;
+        const std::string text = std::string("usemtl ") + keyword;
+        objmap::mesh_line line;
+        line.text = text.data();
+        line.length = text.size();
+        line.has_line_feed = true;
+        line.number_end = line.length;
+        EXPECT_EQ(objmap::find_terrain_code(line), code);
+    }
+    EXPECT_EQ(codes_with_keyword, 14);
+    EXPECT_STREQ(objmap::keyword_of_code(0), "ocean");
+    EXPECT_STREQ(objmap::keyword_of_code(9), "mountain_forest");
+    EXPECT_STREQ(objmap::keyword_of_code(6), nullptr);
+    EXPECT_STREQ(objmap::keyword_of_code(14), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,129 @@
+#include "reverse/run_reverse.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "converter/console_run.h"
+#include "converter/run_outcome.h"
+#include "converter/terrain_classification.h"
+#include "preview/preview_summary.h"
+#include "preview/run_preview.h"
+#include "reverse/map_reversal.h"
+#include "reverse/reverse_options.h"
+#include "reverse/reverse_summary.h"
+#include "platform/console_streams.h"
+#include "platform/error_text.h"
+#include "platform/files.h"
+
+namespace objmap {
+
+namespace {
+
+// map.txt is objmap's output and this program's input.
+constexpr const char* map_name = output_file_name;
+
+constexpr std::size_t input_capacity = std::size_t{1} << 20;
+constexpr std::size_t output_capacity = std::size_t{1} << 20;
+
+void show_text(const std::string& text) {
+    write_standard_output(text.data(), text.size());
+}
+
+// Reports a failure of an output file and returns status_output_failed.
+int report_output_error(const console& out, const char* name, int error) {
+    report_file_error(out, name,
+                      error == error_destination_is_input ? "is the same file as map.txt" : describe_error(error));
+    return status_output_failed;
+}
+
+// Both outputs staged: the mesh written from map.txt, the library after it
+// (it needs the codes met), both put in place only when whole.
+int reverse_into(const console& out, int input_handle, staged_file* mesh, staged_file* library) {
+    std::vector<char> input_buffer(input_capacity);
+    std::vector<char> output_buffer(output_capacity);
+    reversal_buffers buffers;
+    buffers.input = input_buffer.data();
+    buffers.input_capacity = input_buffer.size();
+    buffers.output = output_buffer.data();
+    buffers.output_capacity = output_buffer.size();
+    map_reversal reversal;
+    reverse_map(file_byte_source(&input_handle), file_byte_sink(&mesh->handle), reversed_library_name, buffers,
+                &reversal);
+    if (reversal.status == status_input_failed) {
+        report_file_error(out, map_name, reversal.fault.empty() ? describe_error(reversal.error) : reversal.fault.c_str());
+        return status_input_failed;
+    }
+    if (reversal.status != status_success) return report_output_error(out, reversed_mesh_name, reversal.error);
+    show_text(describe_reversal(reversal));
+    const std::string materials = make_material_library(reversal);
+    int error = 0;
+    byte_sink sink = file_byte_sink(&library->handle);
+    if (!sink.write(sink.context, materials.data(), materials.size(), &error)) {
+        return report_output_error(out, reversed_library_name, error);
+    }
+    // The library first: the mesh never names one that isn't there.
+    error = place_staged_file(library);
+    if (error != 0) return report_output_error(out, reversed_library_name, error);
+    error = place_staged_file(mesh);
+    if (error != 0) return report_output_error(out, reversed_mesh_name, error);
+    const bool same = reversal.not_given.count == 0 &&
+                      (reversal.codes.empty() || std::all_of(reversal.codes.begin(), reversal.codes.end(),
+                                                             [](const code_use& use) {
+                                                                 return keyword_of_code(use.code) != nullptr;
+                                                             }));
+    show_text(std::string("\nwritten: ") + reversed_mesh_name + " and " + reversed_library_name + " (" +
+              count_of(static_cast<std::int64_t>(reversal.codes.size()), "material", "materials") + ")\n" +
+              "objmap turns " + reversed_mesh_name + ", renamed map.obj, back into this map.txt" +
+              (same ? "\n" : ", apart from the lines listed above\n"));
+    return status_success;
+}
+
+int reverse_files(const console& out, void*) {
+    int input_handle = -1;
+    int error = open_input_file(map_name, &input_handle);
+    if (error != 0) {
+        report_file_error(out, map_name, describe_error(error));
+        return status_input_failed;
+    }
+    staged_file mesh;
+    staged_file library;
+    int status = status_output_failed;
+    error = create_staged_file(reversed_mesh_name, input_handle, &mesh);
+    if (error != 0) {
+        report_output_error(out, reversed_mesh_name, error);
+    } else if ((error = create_staged_file(reversed_library_name, input_handle, &library)) != 0) {
+        report_output_error(out, reversed_library_name, error);
+    } else {
+        status = reverse_into(out, input_handle, &mesh, &library);
+    }
+    // Whatever wasn't put in place goes.
+    discard_staged_file(&mesh);
+    discard_staged_file(&library);
+    (void)close_file(input_handle);  // read-only: nothing to lose
+    return status;
+}
+
+}  // namespace
+
+int run_reverse(int count, const char* const* arguments, const char* version) {
+    const int hold_error = hold_console_streams();
+    prepare_console();
+    reverse_options options;
+    std::string error;
+    if (!read_reverse_options(count, arguments, &options, &error)) {
+        const std::string text = "objmap-reverse: " + error + "\n" + reverse_help_text();
+        write_standard_error(text.data(), text.size());
+        return status_bad_arguments;
+    }
+    if (options.help || options.version) {
+        show_text(options.help ? std::string(reverse_help_text()) : std::string("objmap-reverse ") + version + "\n");
+        flush_standard_output();
+        return status_success;
+    }
+    show_text("objmap-reverse: map.txt back into an OBJ mesh\n\n");
+    flush_standard_output();  // shown while map.txt is read
+    return run_then_prompt(standard_console(), hold_error, reverse_files, nullptr);
+}
+
+}  // namespace objmap
