@@ -3,7 +3,7 @@
 #
 #   tests/run_windows_suite.sh [LINUX_BUILD_DIR [GTEST_ARGUMENTS...]]
 #
-# Cross-builds objmap.exe and objmap-preview.exe into build-windows through
+# Cross-builds objmap.exe, objmap-preview.exe and objmap-reverse.exe into build-windows through
 # cmake/toolchain-mingw-i686.cmake, starts one persistent wineserver for a Wine
 # prefix inside build-windows, and runs the end-to-end test binary of the Linux
 # build (default "build") with them as the programs under test, leaving out the
@@ -55,11 +55,13 @@ cmake -S "$source_dir" -B "$windows_build" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null ||
     fail "configuring the cross-build in $windows_build failed"
-cmake --build "$windows_build" --target objmap objmap-preview || fail "cross-building objmap.exe failed"
+cmake --build "$windows_build" --target objmap objmap-preview objmap-reverse || fail "cross-building objmap.exe failed"
 executable=$windows_build/objmap.exe
 preview=$windows_build/objmap-preview.exe
 [ -f "$executable" ] || fail "no $executable after the cross-build"
 [ -f "$preview" ] || fail "no $preview after the cross-build"
+reverse=$windows_build/objmap-reverse.exe
+[ -f "$reverse" ] || fail "no $reverse after the cross-build"
 linux_preview=
 for candidate in "$linux_build/objmap-preview" "$(dirname "$test_binary")/../objmap-preview"; do
     if [ -x "$candidate" ]; then
@@ -100,6 +102,7 @@ fi
 wine cmd /c exit >/dev/null 2>&1
 
 OBJMAP_EXECUTABLE=$executable OBJMAP_PREVIEW_EXECUTABLE=$preview OBJMAP_PREVIEW_REFERENCE=$linux_preview \
+    OBJMAP_REVERSE_EXECUTABLE=$reverse \
     OBJMAP_LAUNCHER=wine "$test_binary" --gtest_filter='-PosixOnly*' "$@"
 status=$?
 exit $status
