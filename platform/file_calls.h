@@ -19,8 +19,6 @@ int system_create_new(const char* name);
 int system_open_existing_output(const char* name);
 // 0 or -1.
 int system_close(int handle);
-// Makes the file's written bytes reach the disk; 0 or -1.
-int system_flush_to_disk(int handle);
 // Renames from to to, replacing to when it exists, in one step; 0 or -1.
 int system_replace_file(const char* from, const char* to);
 // Removes the name; 0 or -1.

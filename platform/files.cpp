@@ -130,10 +130,11 @@ int create_staged_file(const char* destination, int input_handle, staged_file* f
 }
 
 int place_staged_file(staged_file* file) {
-    // On the disk before the rename, so a crash after it can't leave the
-    // destination empty or short.
-    int error = system_flush_to_disk(file->handle) == 0 ? 0 : errno;
-    if (system_close(file->handle) != 0 && error == 0) error = errno;
+    // Not flushed to the disk first: a run that fails never leaves a part of
+    // the file at the destination, and waiting for the disk would make a
+    // large file slower to write than in place (a crash of the whole system
+    // is left to the file system, as for files written in place).
+    int error = system_close(file->handle) == 0 ? 0 : errno;
     file->handle = -1;
     if (error == 0 && system_replace_file(file->temporary_name.c_str(), file->destination.c_str()) != 0) {
         error = errno;

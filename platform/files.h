@@ -56,9 +56,9 @@ constexpr int error_destination_is_input = -1;
 // (-1 for none); the error of creating the temporary file.
 int create_staged_file(const char* destination, int input_handle, staged_file* file);
 
-// Writes the file out to the disk, closes it and renames it over its
-// destination, replacing what was there in one step. Returns 0, or the error
-// code after removing the temporary file.
+// Closes the file and renames it over its destination, replacing what was
+// there in one step. Returns 0, or the error code after removing the
+// temporary file.
 int place_staged_file(staged_file* file);
 
 // Closes the file when open and removes the temporary file; nothing when

@@ -34,10 +34,6 @@ int system_close(int handle) {
     return ::close(handle);
 }
 
-int system_flush_to_disk(int handle) {
-    return ::fsync(handle);
-}
-
 int system_replace_file(const char* from, const char* to) {
     return std::rename(from, to);
 }

@@ -48,10 +48,6 @@ int system_close(int handle) {
     return _close(handle);
 }
 
-int system_flush_to_disk(int handle) {
-    return _commit(handle);
-}
-
 int system_replace_file(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     const DWORD error = GetLastError();
