@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end benchmark of objmap against the I/O floor, and of objmap-preview
-# beside objmap; see bench/README.md.
+# and objmap-reverse beside objmap; see bench/README.md.
 #
 #   bench/run_bench.sh [--micro]
 #
@@ -37,6 +37,7 @@ cmake -S . -B build-bench-asan -DCMAKE_BUILD_TYPE=Release -DOBJMAP_SANITIZE=ON -
 cmake --build build-bench-asan -j "$jobs" --target objmap >/dev/null
 tool=${OBJMAP_BENCH_TOOL:-$(pwd)/build-bench/objmap}
 preview_tool=$(pwd)/build-bench/objmap-preview
+reverse_tool=$(pwd)/build-bench/objmap-reverse
 asan_tool=$(pwd)/build-bench-asan/objmap
 measure=$(pwd)/build-bench/bench/measure_command
 generate=$(pwd)/build-bench/bench/generate_mesh
@@ -215,6 +216,60 @@ preview_leg() {
   [ "$same_picture" = yes ]
 }
 preview_leg
+
+# objmap-reverse on the 500 MB mesh's map.txt beside objmap on its map.obj,
+# each held to one CPU (taskset -c 0) and then on all CPUs, runs alternating:
+# wall seconds and peak memory, and the ratio to objmap. Every run must write
+# the same map-from-txt.obj, and objmap must turn it back into the same map.txt.
+reverse_leg() {
+  local name=plain-500MB
+  local dir=$cache/$name
+  local work=$dir/reverse
+  echo
+  echo "== reverse leg: objmap-reverse on map.txt beside objmap on map.obj, $name, $runs runs each, alternating"
+  mkdir -p "$work/back"
+  measure_in "$dir" "$tool" >/dev/null
+  cp "$dir/map.txt" "$work/map.txt"
+  measure_in "$work" "$reverse_tool" >/dev/null
+  cp "$work/map-from-txt.obj" "$work/reference.obj"
+  local same_mesh=yes
+  local -a prefixes=("taskset -c 0" "")
+  local -a names=("1 CPU" "all CPUs")
+  command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
+  local rows=() i t peak
+  for i in "${!prefixes[@]}"; do
+    local prefix=${prefixes[$i]} map_times=() reverse_times=() map_peaks=() reverse_peaks=()
+    for ((run = 1; run <= runs; ++run)); do
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"; map_times+=("$t") map_peaks+=("$peak")
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$work" $prefix "$reverse_tool")"; reverse_times+=("$t") reverse_peaks+=("$peak")
+      cmp -s "$work/map-from-txt.obj" "$work/reference.obj" || same_mesh="NO (${names[$i]}, round $run)"
+      printf '   %s, run %d: objmap %.3f s, objmap-reverse %.3f s\n' "${names[$i]}" "$run" "${map_times[-1]}" "${reverse_times[-1]}"
+    done
+    local mt rt mp rp
+    mt=$(printf '%s\n' "${map_times[@]}" | median)
+    rt=$(printf '%s\n' "${reverse_times[@]}" | median)
+    mp=$(printf '%s\n' "${map_peaks[@]}" | sort -g | tail -1)
+    rp=$(printf '%s\n' "${reverse_peaks[@]}" | sort -g | tail -1)
+    rows+=("$(awk -v leg="${names[$i]}" -v mt="$mt" -v rt="$rt" -v mp="$mp" -v rp="$rp" 'BEGIN {
+      printf "%-10s %10.3f %12.3f %8.2f %12.2f %14.2f", leg, mt, rt, rt / mt, mp / 1024, rp / 1024 }')")
+  done
+  # The round trip: objmap on the mesh gives back the same map.txt.
+  mv "$work/reference.obj" "$work/back/map.obj"
+  measure_in "$work/back" "$tool" >/dev/null
+  local same_map=yes
+  cmp -s "$work/back/map.txt" "$work/map.txt" || same_map="NO: objmap on map-from-txt.obj writes another map.txt"
+  rm -rf "$work"
+  echo
+  echo "== reverse leg results ($name: $(wc -c < "$dir/map.txt") bytes of map.txt; medians of $runs runs; all CPUs = $all_cpus)"
+  printf '%-10s %10s %12s %8s %12s %14s\n' leg "objmap s" "reverse s" ratio "objmap MiB" "reverse MiB"
+  printf '%s\n' "${rows[@]}"
+  echo "map-from-txt.obj of every run equals that of the first: $same_mesh"
+  echo "objmap turns map-from-txt.obj back into the same map.txt: $same_map"
+  [ "$same_mesh" = yes ] && [ "$same_map" = yes ]
+}
+reverse_leg
 
 # The 32-bit Windows objmap.exe under Wine against the Linux build, each held
 # to one CPU with taskset -c 0 and then on all CPUs, runs alternating, on the

@@ -65,25 +65,43 @@ void write_obj_material_line(mesh_output* output, const char* name, std::size_t 
     finish_line(output, append(out, name, length < longest_name ? length : longest_name));
 }
 
-void write_obj_face_line(mesh_output* output, const std::int64_t* corner) {
+bool has_obj_corner(std::int64_t index, std::int64_t vertex_count) {
+    if (index >= -1) return index < std::numeric_limits<std::int64_t>::max();
+    return index >= std::numeric_limits<std::int64_t>::min() + vertex_count;
+}
+
+bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count) {
+    for (const std::int64_t index : face.index) {
+        if (!has_obj_corner(index, vertex_count)) return false;
+    }
     char* out = reserve_line(output);
-    if (out == nullptr) return;
+    if (out == nullptr) return true;  // the failed write is the output's
     *out++ = 'f';
     for (int i = 0; i < 3; ++i) {
         *out++ = ' ';
-        out = format_integer(corner[i], out);
+        const std::int64_t index = face.index[i];
+        if (index < -1) {
+            out = format_integer(index - vertex_count, out);
+            continue;
+        }
+        if (index == -1) {
+            *out++ = '0';
+            continue;
+        }
+        // One added to the digits as they stand: 9s carry, and all 9s take a 1 before them.
+        char* digits = out;
+        out = append(out, face.index_text[i], face.index_length[i]);
+        char* p = out;
+        while (p > digits && p[-1] == '9') *--p = '0';
+        if (p > digits) {
+            ++p[-1];
+        } else {
+            std::memmove(digits + 1, digits, static_cast<std::size_t>(out - digits));
+            *digits = '1';
+            ++out;
+        }
     }
     finish_line(output, out);
-}
-
-bool find_corner_of_index(std::int64_t index, std::int64_t vertex_count, std::int64_t* corner) {
-    if (index >= -1) {
-        if (index == std::numeric_limits<std::int64_t>::max()) return false;
-        *corner = index + 1;
-        return true;
-    }
-    if (index < std::numeric_limits<std::int64_t>::min() + vertex_count) return false;
-    *corner = index - vertex_count;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/terrain_mesh_reader.h"
 #include "formats/terrain_mesh_writer.h"
 
 namespace objmap {
@@ -21,14 +22,16 @@ void write_obj_vertex_line(mesh_output* output, const char* const* text, const s
 // "usemtl name".
 void write_obj_material_line(mesh_output* output, const char* name, std::size_t length);
 
-// "f a b c": three corners in decimal.
-void write_obj_face_line(mesh_output* output, const std::int64_t* corner);
+// Whether some 64-bit corner of a face line after vertex_count vertex lines
+// is taken back as index.
+bool has_obj_corner(std::int64_t index, std::int64_t vertex_count);
 
-// The corner of a face line that the OBJ reader takes as the 0-based index
-// (its inverse): index + 1 from -1 up, else the relative index - vertex_count,
-// where vertex_count is the vertex lines before the face line. False when no
-// 64-bit corner gives it.
-bool find_corner_of_index(std::int64_t index, std::int64_t vertex_count, std::int64_t* corner);
+// "f a b c": the face line that the OBJ reader takes back as the record's
+// three 0-based indices, after vertex_count vertex lines. Each corner is the
+// index + 1 from -1 up (the index's digits with one added), else the relative
+// index - vertex_count. False, writing nothing, when no 64-bit corner gives
+// an index.
+bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count);
 
 // In the material library: "newmtl name", then "Kd r g b" with each of the
 // colour's 0-255 bytes as a fraction of 255 with four decimals.

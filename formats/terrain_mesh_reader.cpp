@@ -89,15 +89,18 @@ const char* read_map_integer(const char* p, const char* end, std::int64_t* value
     const bool negative = p < end && *p == '-';
     const char* digits = p + (negative ? 1 : 0);
     const char* q = digits;
+    while (q < end && is_digit(*q)) ++q;
+    const std::ptrdiff_t count = q - digits;
+    if (count == 0 || (*digits == '0' && (count > 1 || negative))) return nullptr;
+    // Up to 18 digits can't pass 2^63; only longer numbers are checked.
     std::uint64_t magnitude = 0;
-    bool overflow = false;
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    for (; q < end && is_digit(*q); ++q) {
-        const unsigned digit = static_cast<unsigned>(*q - '0');
-        overflow = overflow || magnitude > (limit - digit) / 10;
-        if (!overflow) magnitude = magnitude * 10 + digit;
+    bool overflow = count > 19;
+    for (const char* d = digits; d < q && !overflow; ++d) {
+        const unsigned digit = static_cast<unsigned>(*d - '0');
+        const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+        overflow = count > 18 && magnitude > (limit - digit) / 10;
+        magnitude = magnitude * 10 + digit;
     }
-    if (q == digits || (*digits == '0' && (q - digits > 1 || negative))) return nullptr;
     *too_large = overflow;
     *value = overflow ? 0
              : negative ? -static_cast<std::int64_t>(magnitude - 1) - 1
@@ -175,12 +178,14 @@ map_record_kind read_face(map_input* input, const char* begin, const char* end, 
         return fail_line(input, begin, end, "the terrain code " + std::string(begin + 2, p) + " is out of range");
     }
     p += 5;
-    for (std::int64_t& index : face->index) {
+    for (int i = 0; i < 3; ++i) {
         if (end - p < 3 || p[0] != ' ' || p[1] != ' ') return fail_line(input, begin, end, face_shape);
         const char* text = p + 2;
-        p = read_map_integer(text, end, &index, &too_large);
+        p = read_map_integer(text, end, &face->index[i], &too_large);
         if (p == nullptr) return fail_line(input, begin, end, face_shape);
         if (too_large) return fail_line(input, begin, end, "the index " + std::string(text, p) + " is out of range");
+        face->index_text[i] = text;
+        face->index_length[i] = static_cast<std::uint8_t>(p - text);
     }
     if (p != end) return fail_line(input, begin, end, face_shape);
     if (input->face_count < 0) return fail_line(input, begin, end, "a face record before any face count line");

@@ -31,6 +31,8 @@ struct map_vertex {
 struct map_face {
     terrain_code code = 0;
     std::int64_t index[3] = {};
+    const char* index_text[3] = {};  // their digits, '-' first for a negative one, in the reader's buffer
+    std::uint8_t index_length[3] = {};
 };
 
 enum map_record_kind { map_vertex_record, map_face_record, map_end, map_failed };

@@ -1,14 +1,15 @@
 # Install rules and the packages made from them.
-#   Linux:   cmake --install build --prefix DIR    gives DIR/bin/objmap and DIR/bin/objmap-preview,
-#            their manual pages DIR/share/man/man1/objmap.1.gz and objmap-preview.1.gz
+#   Linux:   cmake --install build --prefix DIR    gives DIR/bin/objmap, DIR/bin/objmap-preview and
+#            DIR/bin/objmap-reverse, their manual pages DIR/share/man/man1/objmap.1.gz,
+#            objmap-preview.1.gz and objmap-reverse.1.gz
 #            and DIR/share/doc/objmap/ (copyright, changelog.gz, README.md)
 #            cpack -G DEB (in build)              gives objmap_VERSION_ARCH.deb, the same files under /usr
 #   Windows: cmake --build build-windows --target package
-#            gives objmap-VERSION-win32.zip: objmap.exe, objmap-preview.exe, README.txt,
-#            LICENSE.txt, map.obj
+#            gives objmap-VERSION-win32.zip: objmap.exe, objmap-preview.exe, objmap-reverse.exe,
+#            README.txt, LICENSE.txt, map.obj
 
 # The programs the packages carry; each has its manual page packaging/<program>.1.
-set(OBJMAP_PROGRAMS objmap objmap-preview)
+set(OBJMAP_PROGRAMS objmap objmap-preview objmap-reverse)
 
 set(OBJMAP_PACKAGE_CONTACT "objmap developers <objmap@objmap.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\": whoever publishes them puts their own")
@@ -16,7 +17,8 @@ set(OBJMAP_PACKAGE_CONTACT "objmap developers <objmap@objmap.invalid>" CACHE STR
 if(WIN32)
   # Map makers unpack one folder: the programs, the read-me, the licence and the
   # example side by side, so a double-click in that folder converts the example
-  # (objmap) or draws it (objmap-preview).
+  # (objmap) or draws it (objmap-preview), and one in a folder that holds a
+  # map.txt writes it back as an OBJ mesh (objmap-reverse).
   install(TARGETS ${OBJMAP_PROGRAMS} RUNTIME DESTINATION .)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
@@ -50,7 +52,9 @@ It converts meshes of millions of triangles on every CPU it may use, in
 memory that doesn't grow with the mesh, and ends with a non-zero status
 whenever map.txt is not complete. objmap-preview draws map.obj seen from
 above, each triangle in the colour of its terrain code, and lists the
-unknown materials and the faulty triangles with their lines.")
+unknown materials and the faulty triangles with their lines.
+objmap-reverse writes a map.txt back as an OBJ mesh with its material
+library, which objmap converts into the same map.txt.")
 set(CPACK_PACKAGE_CONTACT "${OBJMAP_PACKAGE_CONTACT}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -33,21 +33,21 @@ std::size_t find_code_use(std::vector<code_use>* codes, terrain_code code) {
 
 // The face line of a record; false with the fault set when an index has no corner.
 bool write_face(mesh_output* output, const map_input& input, const map_face& face, map_reversal* reversal) {
-    std::int64_t corner[3];
-    bool outside = false;
-    for (int i = 0; i < 3; ++i) {
-        const std::int64_t index = face.index[i];
-        outside = outside || index < 0 || index >= input.vertex_count;
-        if (!find_corner_of_index(index, input.vertex_records, &corner[i])) {
-            char text[integer_text_capacity];
-            reversal->fault = "line " + std::string(text, format_integer(input.line, text)) + ": the index " +
-                              std::string(text, format_integer(index, text)) +
-                              " is out of range: no face line gives it";
-            return false;
+    if (!write_obj_face_line(output, face, input.vertex_records)) {
+        const std::int64_t* index = std::find_if(face.index, face.index + 3, [&](std::int64_t i) {
+            return !has_obj_corner(i, input.vertex_records);
+        });
+        char text[integer_text_capacity];
+        reversal->fault = "line " + std::string(text, format_integer(input.line, text)) + ": the index " +
+                          std::string(text, format_integer(*index, text)) + " is out of range: no face line gives it";
+        return false;
+    }
+    for (const std::int64_t index : face.index) {
+        if (index < 0 || index >= input.vertex_count) {
+            note_fault(&reversal->outside, input.line);
+            break;
         }
     }
-    if (outside) note_fault(&reversal->outside, input.line);
-    write_obj_face_line(output, corner);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #
 #   tests/check_packages.sh install [LINUX_BUILD_DIR]   cmake --install: its files, the manual pages, the programs on the example
 #   tests/check_packages.sh deb [LINUX_BUILD_DIR]       cpack -G DEB: the package's fields and files, lintian, its programs
-#   tests/check_packages.sh zip                         the Windows archive: its five files, named with the version
+#   tests/check_packages.sh zip                         the Windows archive: its six files, named with the version
 #
 # The Linux build (default "build") must be configured and built. "deb" and
 # "zip" exit 0 with "... skipped: why" when their tools are missing.
@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The programs the packages carry, each with its manual page.
-programs=(objmap objmap-preview)
+programs=(objmap objmap-preview objmap-reverse)
 
 fail() {
     echo "$check check: $1" >&2
@@ -107,6 +107,22 @@ expect_previews_example() {
         fail "$program wrote no map-preview.html, or a map.txt"
 }
 
+# Runs the given objmap-reverse on the example's map.txt: status 0, and its
+# mesh converted by the given objmap gives the same map.txt again.
+expect_reverses_example() {
+    local program=$1 converter=$2
+    local run_directory
+    run_directory=$(mktemp -d "$work/run.XXXXXX")
+    cp "$source_dir/examples/expected-map.txt" "$run_directory/map.txt" || fail "copying the example failed"
+    (cd "$run_directory" && "$program" </dev/null >/dev/null) || fail "$program on the example ended with status $?"
+    [ -f "$run_directory/map-from-txt.mtl" ] || fail "$program wrote no map-from-txt.mtl"
+    mkdir "$run_directory/back" && mv "$run_directory/map-from-txt.obj" "$run_directory/back/map.obj" ||
+        fail "$program wrote no map-from-txt.obj"
+    (cd "$run_directory/back" && "$converter" </dev/null >/dev/null) || fail "$converter on its mesh ended with status $?"
+    cmp "$run_directory/back/map.txt" "$source_dir/examples/expected-map.txt" ||
+        fail "$converter on the mesh of $program wrote a map.txt unlike the example's"
+}
+
 # Notepad's line ends: every line ended by CR LF, no other CR or LF.
 expect_crlf_only() {
     local file=$1 line_feeds
@@ -125,7 +141,8 @@ check_install() {
     expect_manual_pages "$prefix" "$(project_version "$linux_build")"
     expect_converts_example "$prefix/bin/objmap"
     expect_previews_example "$prefix/bin/objmap-preview"
-    echo "cmake --install gives $(expected_linux_files | paste -sd ' '), objmap converts the example and objmap-preview draws it"
+    expect_reverses_example "$prefix/bin/objmap-reverse" "$prefix/bin/objmap"
+    echo "cmake --install gives $(expected_linux_files | paste -sd ' '), objmap converts the example, objmap-preview draws it and objmap-reverse turns its map.txt back"
 }
 
 check_deb() {
@@ -152,7 +169,8 @@ Maintainer: $(cache_value "$linux_build" OBJMAP_PACKAGE_CONTACT)" ] ||
     expect_manual_pages "$work/root/usr" "$version"
     expect_converts_example "$work/root/usr/bin/objmap"
     expect_previews_example "$work/root/usr/bin/objmap-preview"
-    echo "cpack -G DEB gives $(basename "$package") with $(list_files "$work/root" | paste -sd ' '), objmap converts the example and objmap-preview draws it"
+    expect_reverses_example "$work/root/usr/bin/objmap-reverse" "$work/root/usr/bin/objmap"
+    echo "cpack -G DEB gives $(basename "$package") with $(list_files "$work/root" | paste -sd ' '), objmap converts the example, objmap-preview draws it and objmap-reverse turns its map.txt back"
     if command -v lintian >/dev/null 2>&1; then
         # lintian says nothing about a package it fully accepts; as root it
         # adds a line on standard error that has nothing to do with the package.
@@ -182,8 +200,9 @@ check_zip() {
 $folder/README.txt
 $folder/map.obj
 $folder/objmap-preview.exe
+$folder/objmap-reverse.exe
 $folder/objmap.exe" ] ||
-        fail "the archive holds not just objmap.exe, objmap-preview.exe, README.txt, LICENSE.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
+        fail "the archive holds not just objmap.exe, objmap-preview.exe, objmap-reverse.exe, README.txt, LICENSE.txt and map.obj: $(list_files "$work" | tr '\n' ' ')"
     cmp "$work/$folder/map.obj" "$source_dir/examples/map.obj" || fail "the archive's map.obj is not the example"
     expect_crlf_only "$work/$folder/README.txt"
     expect_crlf_only "$work/$folder/LICENSE.txt"
@@ -193,14 +212,14 @@ $folder/objmap.exe" ] ||
     # Self-contained: a runtime DLL of mingw-w64 (libwinpthread-1.dll,
     # libstdc++-6.dll, libgcc_s_*.dll) would be missing on the map maker's machine.
     local imports program
-    for program in objmap objmap-preview; do
+    for program in "${programs[@]}"; do
         imports=$(i686-w64-mingw32-objdump -p "$work/$folder/$program.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | paste -sd ' ')
         [ -n "$imports" ] || fail "$program.exe shows no imported DLLs"
         case " $imports" in
             *" lib"* | *" LIB"*) fail "$program.exe imports runtime DLLs: $imports" ;;
         esac
     done
-    echo "$folder.zip holds objmap.exe and objmap-preview.exe (imports $imports), README.txt, LICENSE.txt and map.obj"
+    echo "$folder.zip holds objmap.exe, objmap-preview.exe and objmap-reverse.exe (imports $imports), README.txt, LICENSE.txt and map.obj"
 }
 
 case $check in

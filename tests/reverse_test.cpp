@@ -88,7 +88,15 @@ std::string runs_mesh() {
     return mesh;
 }
 
+// Indices of all 9s, whose corners carry to one more digit.
+std::string carries_mesh() {
+    std::string mesh;
+    for (int i = 0; i < 1001; ++i) mesh += "v " + std::to_string(i) + " 0 0\n";
+    return mesh + "f 1 2 10\nf 10 100 1000\nf 11 20 101\nf 200 1001 991\n";
+}
+
 const mesh_case round_trip_meshes[] = {
+    {"indices whose corners carry", carries_mesh()},
     {"the smallest triangle", "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n"},
     {"empty", ""},
     {"no faces", "v 1 2 3\nv 4 5 6\n"},
