@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "converter/console_run.h"
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/run_outcome.h"
 #include "platform/console_streams.h"
 #include "platform/cpu_count.h"
-#include "platform/error_text.h"
 #include "platform/files.h"
 
 namespace objmap {
@@ -16,10 +16,6 @@ namespace {
 
 // Below this a mesh converts on one thread: starting threads would cost more than they give.
 constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
-
-void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
-void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
-void show_standard_output(void*) { flush_standard_output(); }
 
 // Reports a failed close; the run's status turns to failure unless it already is one.
 void close_reported(int handle, run_failure (*failure_of)(int error), const console& out, int* status) {
@@ -56,7 +52,7 @@ int convert_input(int input_handle, int* output_handle, const console& out) {
     return convert_mesh(file_byte_source(&input_handle), size, maker, out, plan);
 }
 
-int convert_files(const console& out) {
+int convert_files(const console& out, void*) {
     int input_handle = -1;
     const int error = open_input_file(input_file_name, &input_handle);
     if (error != 0) return report_failure(out, input_failure(error));
@@ -82,21 +78,9 @@ int convert_files(const console& out) {
 int run_converter() {
     const int hold_error = hold_console_streams();
     prepare_console();
-    console out;
-    out.write_output = show_on_standard_output;
-    out.write_error = show_on_standard_error;
-    out.show_output = show_standard_output;
+    const console out = standard_console();
     show_banner(out);
-    int status = status_output_failed;
-    if (hold_error != 0) {
-        // Files opened now could take a console stream's number and get its texts.
-        report_file_error(out, null_device_name, describe_error(hold_error));
-    } else {
-        status = convert_files(out);
-    }
-    show_enter_prompt(out);
-    discard_input_line();
-    return status;
+    return run_then_prompt(out, hold_error, convert_files, nullptr);
 }
 
 }  // namespace objmap

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/console_run.h"
 #include "converter/run_outcome.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
@@ -21,10 +22,6 @@ namespace {
 void show_text(const std::string& text) {
     write_standard_output(text.data(), text.size());
 }
-
-void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
-void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
-void show_standard_output(void*) { flush_standard_output(); }
 
 // Creates name and writes bytes to it; reports what fails and returns the status.
 int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
@@ -80,7 +77,8 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     return status_success;
 }
 
-int preview_files(const console& out, const preview_options& options) {
+int preview_files(const console& out, void* context) {
+    const preview_options& options = *static_cast<const preview_options*>(context);
     int input_handle = -1;
     const int error = open_input_file(input_file_name, &input_handle);
     if (error != 0) {
@@ -109,22 +107,9 @@ int run_preview(int count, const char* const* arguments, const char* version) {
         flush_standard_output();
         return status_success;
     }
-    console out;
-    out.write_output = show_on_standard_output;
-    out.write_error = show_on_standard_error;
-    out.show_output = show_standard_output;
     show_text("objmap-preview: map.obj seen from above\n\n");
     flush_standard_output();  // shown while the mesh is read
-    int status = status_output_failed;
-    if (hold_error != 0) {
-        // Files opened now could take a console stream's number and get its texts.
-        report_file_error(out, null_device_name, describe_error(hold_error));
-    } else {
-        status = preview_files(out, options);
-    }
-    show_enter_prompt(out);
-    discard_input_line();
-    return status;
+    return run_then_prompt(standard_console(), hold_error, preview_files, &options);
 }
 
 }  // namespace objmap
