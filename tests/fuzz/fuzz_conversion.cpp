@@ -3,7 +3,8 @@
 // whatever the input: status 0, counts that match the records, CR LF line
 // ends, every record in its exact format, and output bounded by the input;
 // and that short reads, small buffers and the conversion in parts of the
-// input's picking give the same result.
+// input's picking give the same result; and that objmap-reverse turns map.txt
+// back into a mesh that converts into the same map.txt.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "converter/run_outcome.h"
+#include "formats/obj_mesh_writer.h"
+#include "formats/terrain_mesh_reader.h"
+#include "reverse/map_reversal.h"
 #include "tests/memory_streams.h"
 
 namespace {
@@ -225,12 +229,57 @@ objmap_test::conversion_outcome convert_in_parts(const std::string& text) {
 
 }  // namespace
 
+// objmap-reverse's mesh of bytes read as map.txt, through its smallest buffers.
+objmap::map_reversal reverse_plainly(const std::string& bytes, std::string* obj) {
+    objmap_test::memory_file file;
+    file.bytes = bytes;
+    file.read_lengths = short_reads;
+    objmap_test::memory_sink sink;
+    std::vector<char> input(objmap::minimum_map_input_capacity);
+    std::vector<char> output(objmap::longest_obj_line);
+    const objmap::reversal_buffers buffers{input.data(), input.size(), output.data(), output.size()};
+    objmap::map_reversal reversal;
+    objmap::reverse_map(objmap_test::memory_source(&file), objmap_test::memory_byte_sink(&sink), "m.mtl", buffers,
+                        &reversal);
+    *obj = sink.bytes;
+    return reversal;
+}
+
+// A map.txt the conversion wrote: every record comes back, and the mesh
+// converts into the same map.txt.
+void check_reversal(const std::string& map_txt) {
+    std::string obj;
+    const objmap::map_reversal reversal = reverse_plainly(map_txt, &obj);
+    check(reversal.status == objmap::status_success, "objmap-reverse refuses map.txt", reversal.fault);
+    check(reversal.not_given.count == 0, "a vertex text of map.txt doesn't read back as itself");
+    check(convert_plainly(obj).map_txt == map_txt, "objmap-reverse's mesh converts into another map.txt",
+          obj.substr(0, 200));
+}
+
+// Any bytes as map.txt: refused with a line named, or, when every code has a
+// keyword and every text reads back, a mesh that converts into those bytes.
+void check_reversal_of_any(const std::string& bytes) {
+    std::string obj;
+    const objmap::map_reversal reversal = reverse_plainly(bytes, &obj);
+    if (reversal.status != objmap::status_success) {
+        check(reversal.fault.compare(0, 5, "line ") == 0, "a refusal names no line", reversal.fault);
+        return;
+    }
+    for (const objmap::code_use& use : reversal.codes) {
+        if (objmap::name_code_material(use.code).compare(0, 5, "code_") == 0) return;
+    }
+    if (reversal.not_given.count > 0) return;
+    check(convert_plainly(obj).map_txt == bytes, "a map.txt objmap-reverse accepts doesn't come back", bytes);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const objmap_test::conversion_outcome result = convert_plainly(text);
     check(result.status == objmap::status_success, "status not 0", std::to_string(result.status));
     const record_counts counts = check_map_text(result.map_txt, size);
     check_console(result, counts, size);
+    check_reversal(result.map_txt);
+    check_reversal_of_any(text);
 
     objmap_test::memory_file file;
     file.bytes = text;
