@@ -70,14 +70,17 @@ bool has_obj_corner(std::int64_t index, std::int64_t vertex_count) {
     return index >= std::numeric_limits<std::int64_t>::min() + vertex_count;
 }
 
-bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count) {
-    for (const std::int64_t index : face.index) {
-        if (!has_obj_corner(index, vertex_count)) return false;
+bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count,
+                         const std::int64_t* held) {
+    int supplied = 0;
+    while (supplied < 3 && has_obj_corner(face.index[supplied], vertex_count)) ++supplied;
+    for (int i = supplied; i < 3; ++i) {
+        if (face.index[i] != held[i]) return false;
     }
     char* out = reserve_line(output);
     if (out == nullptr) return true;  // the failed write is the output's
     *out++ = 'f';
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < supplied; ++i) {
         *out++ = ' ';
         const std::int64_t index = face.index[i];
         if (index < -1) {

@@ -26,12 +26,20 @@ void write_obj_material_line(mesh_output* output, const char* name, std::size_t 
 // is taken back as index.
 bool has_obj_corner(std::int64_t index, std::int64_t vertex_count);
 
+// The index a face line takes where it supplies none before any face line
+// (held_face's start).
+constexpr std::int64_t index_held_at_start = -1;
+
 // "f a b c": the face line that the OBJ reader takes back as the record's
 // three 0-based indices, after vertex_count vertex lines. Each corner is the
 // index + 1 from -1 up (the index's digits with one added), else the relative
-// index - vertex_count. False, writing nothing, when no 64-bit corner gives
-// an index.
-bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count);
+// index - vertex_count. An index that no corner gives (one held from a face
+// line of fewer vertices before) is left to the reader's held indices, those
+// of the last face record: the line then stops before its corner, when that
+// one and all after it are the held ones. False, writing nothing, when that
+// can't be.
+bool write_obj_face_line(mesh_output* output, const map_face& face, std::int64_t vertex_count,
+                         const std::int64_t* held);
 
 // In the material library: "newmtl name", then "Kd r g b" with each of the
 // colour's 0-255 bytes as a fraction of 255 with four decimals.

@@ -31,9 +31,11 @@ std::size_t find_code_use(std::vector<code_use>* codes, terrain_code code) {
     return static_cast<std::size_t>(place - codes->begin());
 }
 
-// The face line of a record; false with the fault set when an index has no corner.
-bool write_face(mesh_output* output, const map_input& input, const map_face& face, map_reversal* reversal) {
-    if (!write_obj_face_line(output, face, input.vertex_records)) {
+// The face line of a record, held the indices of the one before; false with
+// the fault set when an index has no corner.
+bool write_face(mesh_output* output, const map_input& input, const map_face& face, std::int64_t* held,
+                map_reversal* reversal) {
+    if (!write_obj_face_line(output, face, input.vertex_records, held)) {
         const std::int64_t* index = std::find_if(face.index, face.index + 3, [&](std::int64_t i) {
             return !has_obj_corner(i, input.vertex_records);
         });
@@ -48,6 +50,7 @@ bool write_face(mesh_output* output, const map_input& input, const map_face& fac
             break;
         }
     }
+    std::copy(face.index, face.index + 3, held);
     return true;
 }
 
@@ -94,6 +97,7 @@ void reverse_map(byte_source source, byte_sink obj, const char* library, const r
     map_vertex vertex;
     map_face face;
     std::size_t current = 0;  // the entry of the code of the last face line
+    std::int64_t held[3] = {index_held_at_start, index_held_at_start, index_held_at_start};
     bool any_face = false;
     map_record_kind kind = map_end;
     while (output.error == 0 && (kind = read_map_record(&input, &vertex, &face)) != map_end) {
@@ -109,7 +113,7 @@ void reverse_map(byte_source source, byte_sink obj, const char* library, const r
             any_face = true;
         }
         note_fault(&reversal->codes[current].faces, input.line);
-        if (!write_face(&output, input, face, reversal)) break;
+        if (!write_face(&output, input, face, held, reversal)) break;
     }
     reversal->vertex_records = input.vertex_records;
     reversal->face_records = input.face_records;

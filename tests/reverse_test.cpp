@@ -97,6 +97,9 @@ std::string carries_mesh() {
 
 const mesh_case round_trip_meshes[] = {
     {"indices whose corners carry", carries_mesh()},
+    // Indices no corner gives after more vertex lines: held from the face line before.
+    {"held indices of fewer vertices", "v 0 0 0\nf -9223372036854775808 1 2\nv 1 1 1\nv 2 2 2\nf\n"
+                                       "f 2 -9223372036854775808\nv 3 3 3\nf 1\nf 1 1/1\nf 3 2 1\n"},
     {"the smallest triangle", "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n"},
     {"empty", ""},
     {"no faces", "v 1 2 3\nv 4 5 6\n"},
@@ -128,6 +131,22 @@ TEST(ReverseMap, ObjmapGivesBackTheSameMapTxt) {
                       .obj,
                   back.obj);
     }
+}
+
+TEST(ReverseMap, LeavesIndicesNoCornerGivesToTheHeldOnes) {
+    const std::string map_txt = convert("v 0 0 0\nf -9223372036854775808 1 2\nv 1 1 1\nf 1 2 3\nv 2 2 2\n"
+                                        "f -9223372036854775808 1\nv 3 3 3\nf\n");
+    const reversed back = reverse_in_memory(map_txt);
+    ASSERT_EQ(back.reversal.status, objmap::status_success) << back.reversal.fault;
+    EXPECT_NE(back.obj.find("\nf -9223372036854775808 1 2\nv 1.00 1.00 1.00\nf 1 2 3\n"), std::string::npos)
+        << back.obj;
+    EXPECT_NE(back.obj.find("\nv 3.00 3.00 3.00\nf\n"), std::string::npos) << back.obj;
+    EXPECT_EQ(convert(back.obj), map_txt);
+    // Held indices that are not those of the record before can't be given.
+    const reversed refused =
+        reverse_in_memory("2\r\n1.00 2.00 3.00\r\n4.00 5.00 6.00\r\n1\r\n  15 0  3  -9223372036854775807  0  1\r\n");
+    EXPECT_EQ(refused.reversal.status, objmap::status_input_failed);
+    EXPECT_EQ(refused.reversal.fault, "line 5: the index -9223372036854775807 is out of range: no face line gives it");
 }
 
 TEST(ReverseMap, WritesTheMeshInMapTxtsOrder) {
