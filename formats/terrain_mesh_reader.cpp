@@ -89,18 +89,19 @@ const char* read_map_integer(const char* p, const char* end, std::int64_t* value
     const bool negative = p < end && *p == '-';
     const char* digits = p + (negative ? 1 : 0);
     const char* q = digits;
-    while (q < end && is_digit(*q)) ++q;
+    // 18 digits can't pass 2^63: the usual index is read in one go.
+    const char* unchecked_end = end - digits > 18 ? digits + 18 : end;
+    std::uint64_t magnitude = 0;
+    while (q < unchecked_end && is_digit(*q)) magnitude = magnitude * 10 + static_cast<unsigned>(*q++ - '0');
+    bool overflow = false;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    for (; q < end && is_digit(*q); ++q) {
+        const unsigned digit = static_cast<unsigned>(*q - '0');
+        overflow = overflow || magnitude > (limit - digit) / 10;
+        if (!overflow) magnitude = magnitude * 10 + digit;
+    }
     const std::ptrdiff_t count = q - digits;
     if (count == 0 || (*digits == '0' && (count > 1 || negative))) return nullptr;
-    // Up to 18 digits can't pass 2^63; only longer numbers are checked.
-    std::uint64_t magnitude = 0;
-    bool overflow = count > 19;
-    for (const char* d = digits; d < q && !overflow; ++d) {
-        const unsigned digit = static_cast<unsigned>(*d - '0');
-        const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-        overflow = count > 18 && magnitude > (limit - digit) / 10;
-        magnitude = magnitude * 10 + digit;
-    }
     *too_large = overflow;
     *value = overflow ? 0
              : negative ? -static_cast<std::int64_t>(magnitude - 1) - 1
