@@ -60,7 +60,7 @@ line_fetch next_line(map_input* input, const char** begin, const char** end) {
         }
         if (held >= longest_map_line) {
             ++input->line;
-            fail_line(input, start, start + held, "is longer than any record");
+            fail_line(input, start, start + longest_map_line, "is longer than any record");
             return line_failed;
         }
         if (input->source_ended) {
@@ -258,6 +258,74 @@ void open_map_input(map_input* input, byte_source source, char* buffer, std::siz
     input->capacity = capacity;
 }
 
+void open_map_part(map_input* input, byte_source source, char* buffer, std::size_t capacity,
+                   const map_position& position, bool last) {
+    open_map_input(input, source, buffer, capacity);
+    input->line = position.lines;
+    input->vertex_count = position.vertex_count;
+    input->face_count = position.face_count;
+    input->face_count_line = position.face_count_line;
+    input->vertex_records = position.vertex_records;
+    input->face_records = position.face_records;
+    input->ends_in_part = !last;
+}
+
+map_part_survey survey_map_part(const char* text, std::size_t size, bool starts_file) {
+    map_part_survey survey;
+    const char* last_face = nullptr;
+    const char* last_face_end = nullptr;
+    for (const char* p = text; p < text + size;) {
+        const char* line_feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text + size - p)));
+        const char* end = line_feed != nullptr ? line_feed : text + size;
+        const char* content_end = end > p && end[-1] == '\r' ? end - 1 : end;
+        ++survey.lines;
+        // As read_map_record tells them apart.
+        const bool first_of_file = starts_file && survey.lines == 1;
+        if (!first_of_file && content_end - p >= 2 && p[0] == ' ' && p[1] == ' ') {
+            ++survey.face_records;
+            last_face = p;
+            last_face_end = content_end;
+        } else if (!first_of_file && std::memchr(p, ' ', static_cast<std::size_t>(content_end - p)) != nullptr) {
+            ++survey.vertex_records;
+        } else if (first_of_file || survey.first_count_line == 0) {
+            bool too_large = false;
+            std::int64_t count = 0;
+            if (read_map_integer(p, content_end, &count, &too_large) != content_end || too_large) count = -1;
+            if (first_of_file) {
+                survey.vertex_count = count;
+            } else {
+                survey.first_count = count;
+                survey.first_count_line = survey.lines;
+            }
+        }
+        p = end + 1;
+    }
+    if (last_face != nullptr) {
+        // A record that doesn't read is a fault of this part, met before any later part counts.
+        map_input unused;
+        map_face face;
+        unused.face_count = 1;
+        if (read_face(&unused, last_face, last_face_end, &face) == map_face_record) {
+            survey.has_face = true;
+            survey.last_face = face;
+        }
+    }
+    return survey;
+}
+
+map_position advance_map_position(const map_position& before, const map_part_survey& part) {
+    map_position after = before;
+    after.lines += part.lines;
+    after.vertex_records += part.vertex_records;
+    after.face_records += part.face_records;
+    if (before.lines == 0) after.vertex_count = part.vertex_count;
+    if (after.face_count < 0 && part.first_count_line > 0) {
+        after.face_count = part.first_count;
+        after.face_count_line = before.lines + part.first_count_line;
+    }
+    return after;
+}
+
 map_record_kind read_map_record(map_input* input, map_vertex* vertex, map_face* face) {
     if (input->error != 0 || !input->fault.empty()) return map_failed;
     for (;;) {
@@ -265,7 +333,7 @@ map_record_kind read_map_record(map_input* input, map_vertex* vertex, map_face* 
         const char* end = nullptr;
         const line_fetch fetched = next_line(input, &begin, &end);
         if (fetched == line_failed) return map_failed;
-        if (fetched == line_none) return finish_map(input);
+        if (fetched == line_none) return input->ends_in_part ? map_end : finish_map(input);
         if (begin == end) return fail_line(input, begin, end, "is empty");
         if (input->line > 1 && end - begin >= 2 && begin[0] == ' ' && begin[1] == ' ') {
             return read_face(input, begin, end, face);

@@ -83,6 +83,52 @@ std::string name_code_material(terrain_code code) {
     return "code_" + std::string(text, format_integer(code, text));
 }
 
+void translate_map_records(map_input* input, mesh_output* output, reversal_carry* carry, map_reversal* reversal) {
+    map_vertex vertex;
+    map_face face;
+    std::size_t current = 0;  // the entry of carry->code once a face line met it
+    bool current_known = false;
+    map_record_kind kind = map_end;
+    while (output->error == 0 && (kind = read_map_record(input, &vertex, &face)) != map_end) {
+        if (kind == map_failed) break;
+        if (kind == map_vertex_record) {
+            write_vertex(output, input->line, vertex, reversal);
+            continue;
+        }
+        if (!carry->any_face || carry->code != face.code) {
+            const std::string name = name_code_material(face.code);
+            write_obj_material_line(output, name.data(), name.size());
+            carry->any_face = true;
+            carry->code = face.code;
+            current_known = false;
+        }
+        if (!current_known) current = find_code_use(&reversal->codes, face.code);
+        current_known = true;
+        note_fault(&reversal->codes[current].faces, input->line);
+        if (!write_face(output, *input, face, carry->held, reversal)) break;
+    }
+    reversal->vertex_records = input->vertex_records;
+    reversal->face_records = input->face_records;
+    if (output->error == 0 && (kind == map_failed || !reversal->fault.empty())) {
+        reversal->status = status_input_failed;
+        reversal->error = input->error;
+        if (reversal->fault.empty()) reversal->fault = input->fault;
+        return;
+    }
+    if (!flush_mesh_output(output)) {
+        reversal->status = status_output_failed;
+        reversal->error = output->error;
+        return;
+    }
+    reversal->status = status_success;
+}
+
+void write_obj_start(mesh_output* output, const char* library) {
+    write_obj_text_line(output, obj_comment, sizeof obj_comment - 1);
+    const std::string library_line = std::string("mtllib ") + library;
+    write_obj_text_line(output, library_line.data(), library_line.size());
+}
+
 void reverse_map(byte_source source, byte_sink obj, const char* library, const reversal_buffers& buffers,
                  map_reversal* reversal) {
     *reversal = map_reversal{};
@@ -90,45 +136,24 @@ void reverse_map(byte_source source, byte_sink obj, const char* library, const r
     open_map_input(&input, source, buffers.input, buffers.input_capacity);
     mesh_output output;
     open_mesh_output(&output, obj, buffers.output, buffers.output_capacity);
-    write_obj_text_line(&output, obj_comment, sizeof obj_comment - 1);
-    const std::string library_line = std::string("mtllib ") + library;
-    write_obj_text_line(&output, library_line.data(), library_line.size());
+    write_obj_start(&output, library);
+    reversal_carry carry;
+    translate_map_records(&input, &output, &carry, reversal);
+}
 
-    map_vertex vertex;
-    map_face face;
-    std::size_t current = 0;  // the entry of the code of the last face line
-    std::int64_t held[3] = {index_held_at_start, index_held_at_start, index_held_at_start};
-    bool any_face = false;
-    map_record_kind kind = map_end;
-    while (output.error == 0 && (kind = read_map_record(&input, &vertex, &face)) != map_end) {
-        if (kind == map_failed) break;
-        if (kind == map_vertex_record) {
-            write_vertex(&output, input.line, vertex, reversal);
-            continue;
-        }
-        if (!any_face || reversal->codes[current].code != face.code) {
-            current = find_code_use(&reversal->codes, face.code);
-            const std::string name = name_code_material(face.code);
-            write_obj_material_line(&output, name.data(), name.size());
-            any_face = true;
-        }
-        note_fault(&reversal->codes[current].faces, input.line);
-        if (!write_face(&output, input, face, held, reversal)) break;
+void append_reversal(map_reversal* total, const map_reversal& later) {
+    for (const code_use& use : later.codes) {
+        const std::size_t entry = find_code_use(&total->codes, use.code);
+        append_faults(&total->codes[entry].faces, use.faces);
     }
-    reversal->vertex_records = input.vertex_records;
-    reversal->face_records = input.face_records;
-    if (output.error == 0 && (kind == map_failed || !reversal->fault.empty())) {
-        reversal->status = status_input_failed;
-        reversal->error = input.error;
-        if (reversal->fault.empty()) reversal->fault = input.fault;
-        return;
-    }
-    if (!flush_mesh_output(&output)) {
-        reversal->status = status_output_failed;
-        reversal->error = output.error;
-        return;
-    }
-    reversal->status = status_success;
+    append_faults(&total->outside, later.outside);
+    append_faults(&total->infinite, later.infinite);
+    append_faults(&total->not_given, later.not_given);
+    total->vertex_records = later.vertex_records;
+    total->face_records = later.face_records;
+    total->status = later.status;
+    total->error = later.error;
+    total->fault = later.fault;
 }
 
 std::string make_material_library(const map_reversal& reversal) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "formats/mesh_records.h"
+#include "formats/obj_mesh_writer.h"
+#include "formats/terrain_mesh_reader.h"
+#include "formats/terrain_mesh_writer.h"
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
 #include "preview/face_drawing.h"
@@ -48,6 +51,25 @@ struct reversal_buffers {
 // (status_input_failed) or a write (status_output_failed).
 void reverse_map(byte_source source, byte_sink obj, const char* library, const reversal_buffers& buffers,
                  map_reversal* reversal);
+
+// What the face lines before a stretch of records leave for it.
+struct reversal_carry {
+    bool any_face = false;
+    terrain_code code = 0;  // the last face record's, once there is one
+    std::int64_t held[3] = {index_held_at_start, index_held_at_start, index_held_at_start};  // its indices
+};
+
+// The mesh's first lines: the comment and the "mtllib" line naming library.
+void write_obj_start(mesh_output* output, const char* library);
+
+// Translates input's records into output, as reverse_map does, from carry,
+// which it leaves as the last face record sets it; notes into reversal and
+// sets its status: the first failure, or success once output is flushed.
+void translate_map_records(map_input* input, mesh_output* output, reversal_carry* carry, map_reversal* reversal);
+
+// Adds what a later stretch of records noted to total, and takes its
+// counts, status and failure.
+void append_reversal(map_reversal* total, const map_reversal& later);
 
 // A code's material: its keyword, or "code_N" for a code that no keyword
 // gives (objmap gives such faces unknown_material_code).

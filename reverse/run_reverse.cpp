@@ -10,9 +10,11 @@
 #include "preview/preview_summary.h"
 #include "preview/run_preview.h"
 #include "reverse/map_reversal.h"
+#include "reverse/reversal_in_parts.h"
 #include "reverse/reverse_options.h"
 #include "reverse/reverse_summary.h"
 #include "platform/console_streams.h"
+#include "platform/cpu_count.h"
 #include "platform/error_text.h"
 #include "platform/files.h"
 
@@ -25,6 +27,9 @@ constexpr const char* map_name = output_file_name;
 
 constexpr std::size_t input_capacity = std::size_t{1} << 20;
 constexpr std::size_t output_capacity = std::size_t{1} << 20;
+
+// Below this a map.txt is turned back on one thread: starting threads would cost more than they give.
+constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
 
 void show_text(const std::string& text) {
     write_standard_output(text.data(), text.size());
@@ -39,7 +44,20 @@ int report_output_error(const console& out, const char* name, int error) {
 
 // Both outputs staged: the mesh written from map.txt, the library after it
 // (it needs the codes met), both put in place only when whole.
-int reverse_into(const console& out, int input_handle, staged_file* mesh, staged_file* library) {
+// On every CPU the process may use when map.txt is large enough, else in one
+// pass on the calling thread; both give the same bytes.
+void reverse_input(int input_handle, staged_file* mesh, map_reversal* reversal) {
+    std::uint64_t size = 0;
+    const int cpus = count_usable_cpus();
+    // A size that can't be measured only keeps the run in one pass, which needs none.
+    if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
+        reversal_plan plan;
+        plan.thread_count = static_cast<int>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(cpus), size / plan.part_size + 1));
+        reverse_map_in_parts(file_byte_source(&input_handle), size, file_byte_sink(&mesh->handle),
+                             reversed_library_name, plan, reversal);
+        return;
+    }
     std::vector<char> input_buffer(input_capacity);
     std::vector<char> output_buffer(output_capacity);
     reversal_buffers buffers;
@@ -47,9 +65,13 @@ int reverse_into(const console& out, int input_handle, staged_file* mesh, staged
     buffers.input_capacity = input_buffer.size();
     buffers.output = output_buffer.data();
     buffers.output_capacity = output_buffer.size();
-    map_reversal reversal;
     reverse_map(file_byte_source(&input_handle), file_byte_sink(&mesh->handle), reversed_library_name, buffers,
-                &reversal);
+                reversal);
+}
+
+int reverse_into(const console& out, int input_handle, staged_file* mesh, staged_file* library) {
+    map_reversal reversal;
+    reverse_input(input_handle, mesh, &reversal);
     if (reversal.status == status_input_failed) {
         report_file_error(out, map_name, reversal.fault.empty() ? describe_error(reversal.error) : reversal.fault.c_str());
         return status_input_failed;

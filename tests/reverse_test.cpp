@@ -18,6 +18,7 @@
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
 #include "reverse/map_reversal.h"
+#include "reverse/reversal_in_parts.h"
 #include "reverse/reverse_summary.h"
 #include "tests/memory_streams.h"
 
@@ -421,6 +422,70 @@ TEST(RereadCoordinateText, TellsLargerTextsApart) {
         EXPECT_EQ(objmap::reread_coordinate_text(entry.text, std::string(entry.text).size()), entry.rereading)
             << entry.text;
     }
+}
+
+// The same mesh and the same notes, failure included, in parts on threads.
+void expect_same_in_parts(const std::string& map_txt) {
+    const reversed one = reverse_in_memory(map_txt);
+    for (const std::uint64_t part_size : {1, 5, 17, 64, 256, 1000, 1 << 20}) {
+        for (const int threads : {1, 2, 4}) {
+            SCOPED_TRACE(std::to_string(part_size) + " bytes a part, " + std::to_string(threads) + " threads");
+            objmap_test::memory_file file;
+            file.bytes = map_txt;
+            objmap_test::memory_sink sink;
+            objmap::reversal_plan plan;
+            plan.thread_count = threads;
+            plan.part_size = part_size;
+            map_reversal parts;
+            objmap::reverse_map_in_parts(objmap_test::memory_source(&file), map_txt.size(),
+                                         objmap_test::memory_byte_sink(&sink), "m.mtl", plan, &parts);
+            const map_reversal& whole = one.reversal;
+            ASSERT_EQ(parts.status, whole.status);
+            EXPECT_EQ(parts.fault, whole.fault);
+            EXPECT_EQ(parts.error, whole.error);
+            if (whole.status != objmap::status_success) continue;
+            EXPECT_TRUE(sink.bytes == one.obj);
+            EXPECT_EQ(parts.vertex_records, whole.vertex_records);
+            EXPECT_EQ(parts.face_records, whole.face_records);
+            ASSERT_EQ(parts.codes.size(), whole.codes.size());
+            for (std::size_t i = 0; i < whole.codes.size(); ++i) {
+                EXPECT_EQ(parts.codes[i].code, whole.codes[i].code);
+                EXPECT_EQ(lines_text(parts.codes[i].faces), lines_text(whole.codes[i].faces));
+            }
+            EXPECT_EQ(lines_text(parts.outside), lines_text(whole.outside));
+            EXPECT_EQ(lines_text(parts.infinite), lines_text(whole.infinite));
+            EXPECT_EQ(lines_text(parts.not_given), lines_text(whole.not_given));
+        }
+    }
+}
+
+TEST(ReverseInParts, EqualsTheOnePassOnEveryMesh) {
+    for (const mesh_case& mesh : round_trip_meshes) {
+        SCOPED_TRACE(mesh.name);
+        expect_same_in_parts(convert(mesh.obj));
+    }
+    std::string faults = "3\r\n1.00 2.00 3.00\r\n1.#J 16777217.00 -1.#J\r\n1.00 1.00 1.00\r\n40\r\n";
+    for (int i = 0; i < 40; ++i) faults += "  " + std::to_string(i % 17) + " 0  3  0  " + std::to_string(i % 5) + "  2\r\n";
+    expect_same_in_parts(faults);
+}
+
+TEST(ReverseInParts, FailsAsTheOnePassDoes) {
+    for (const bad_map& bad : bad_maps) {
+        SCOPED_TRACE(bad.name);
+        expect_same_in_parts(bad.bytes);
+    }
+    objmap_test::memory_file file;
+    file.bytes = triangle;
+    file.read_error_at = 40;
+    objmap_test::memory_sink sink;
+    objmap::reversal_plan plan;
+    plan.thread_count = 2;
+    plan.part_size = 16;
+    map_reversal parts;
+    objmap::reverse_map_in_parts(objmap_test::memory_source(&file), triangle.size(),
+                                 objmap_test::memory_byte_sink(&sink), "m.mtl", plan, &parts);
+    EXPECT_EQ(parts.status, objmap::status_input_failed);
+    EXPECT_EQ(parts.error, EIO);
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ optional_stage() {
 
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
 stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
-# The threads' tests: the conversion and the preview in parts in memory, and a large mesh, many
-# console lines and a large terrain's preview end to end.
+# The threads' tests: the conversion, the preview and objmap-reverse in parts in memory, and a
+# large mesh, many console lines, a large terrain's preview and a large map turned back end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
-    -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials|PreviewInParts|ALargeTerrain'
+    -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials|PreviewInParts|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "build without GoogleTest and Google Benchmark" build_without_test_libraries
 stage "install rules" bash tests/check_packages.sh install build

@@ -16,6 +16,7 @@
 #include "formats/obj_mesh_writer.h"
 #include "formats/terrain_mesh_reader.h"
 #include "reverse/map_reversal.h"
+#include "reverse/reversal_in_parts.h"
 #include "tests/memory_streams.h"
 
 namespace {
@@ -242,6 +243,20 @@ objmap::map_reversal reverse_plainly(const std::string& bytes, std::string* obj)
     objmap::reverse_map(objmap_test::memory_source(&file), objmap_test::memory_byte_sink(&sink), "m.mtl", buffers,
                         &reversal);
     *obj = sink.bytes;
+    // In parts of the input's picking on three threads: the same mesh and failure.
+    objmap_test::memory_file again;
+    again.bytes = bytes;
+    objmap_test::memory_sink parts_sink;
+    objmap::reversal_plan plan;
+    plan.thread_count = 3;
+    plan.part_size = 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 64);
+    objmap::map_reversal parts;
+    objmap::reverse_map_in_parts(objmap_test::memory_source(&again), bytes.size(),
+                                 objmap_test::memory_byte_sink(&parts_sink), "m.mtl", plan, &parts);
+    check(parts.status == reversal.status && parts.fault == reversal.fault, "objmap-reverse in parts fails otherwise",
+          parts.fault);
+    check(reversal.status != objmap::status_success || parts_sink.bytes == sink.bytes,
+          "objmap-reverse in parts writes another mesh");
     return reversal;
 }
 
