@@ -8,7 +8,10 @@
 #            LICENSE.txt, map.obj
 
 # The programs the packages carry; each has its manual page packaging/<program>.1.
-set(OBJMAP_PROGRAMS objmap objmap-preview)
+set(OBJMAP_PROGRAMS objmap)
+if(OBJMAP_BUILDS_PREVIEW)
+  list(APPEND OBJMAP_PROGRAMS objmap-preview)
+endif()
 
 set(OBJMAP_PACKAGE_CONTACT "objmap developers <objmap@objmap.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\": whoever publishes them puts their own")

@@ -66,7 +66,11 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     }
     const picture_view& view = preview.view;
     show_text(describe_mesh(preview.survey, preview.faults, preview.vertex_count));
-    const std::string png = encode_png(view.width, view.height, preview.pixels.data());
+    std::string png;
+    if (!encode_png(view.width, view.height, preview.pixels.data(), &png)) {
+        report_file_error(out, picture_file_name, "too large a picture to compress in memory");
+        return status_output_failed;
+    }
     preview.pixels = std::vector<std::uint8_t>();
     int status = write_whole_file(out, picture_file_name, png, input_handle);
     const int page_status = write_whole_file(

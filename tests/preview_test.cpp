@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,9 +20,7 @@
 #include "preview/relief_shading.h"
 #include "tests/memory_streams.h"
 
-#if defined(OBJMAP_TEST_WITH_ZLIB)
 #include <zlib.h>
-#endif
 
 namespace {
 
@@ -365,18 +365,41 @@ TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     EXPECT_EQ(preview.description, "Input/output error");
 }
 
-#if defined(OBJMAP_TEST_WITH_ZLIB)
-TEST(PngEncoder, ZlibReadsBackTheFilteredRowsAndEveryChunksCheck) {
+// Undoes a row's PNG filter in place, given the row above (nullptr for the first).
+void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int size) {
+    for (int i = 0; i < size; ++i) {
+        const int left = i >= 3 ? row[i - 3] : 0;
+        const int up = above != nullptr ? above[i] : 0;
+        const int up_left = above != nullptr && i >= 3 ? above[i - 3] : 0;
+        int predicted = 0;
+        if (filter == 1) predicted = left;
+        if (filter == 2) predicted = up;
+        if (filter == 3) predicted = (left + up) / 2;
+        if (filter == 4) {
+            const int guess = left + up - up_left;
+            const int a = std::abs(guess - left), b = std::abs(guess - up), c = std::abs(guess - up_left);
+            predicted = a <= b && a <= c ? left : b <= c ? up : up_left;
+        }
+        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+    }
+}
+
+TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookAndEveryChunksCheck) {
     const int width = 37;
     const int height = 23;
     std::vector<std::uint8_t> pixels(3 * width * height);
     std::uint32_t state = 12345;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         state = state * 1103515245u + 12345u;
-        // Runs of one colour, as pictures have, and noise between them.
-        pixels[i] = (i / 90) % 3 == 0 ? static_cast<std::uint8_t>(state >> 24) : static_cast<std::uint8_t>(i / 300);
+        const std::size_t y = i / (3 * width), x = i % (3 * width);
+        // Noise, flat runs, ramps across and down: each suits another filter.
+        if (y % 4 == 0) pixels[i] = static_cast<std::uint8_t>(state >> 24);
+        else if (y % 4 == 1) pixels[i] = static_cast<std::uint8_t>(x / 30 * 40);
+        else if (y % 4 == 2) pixels[i] = static_cast<std::uint8_t>(x * 3 + y);
+        else pixels[i] = static_cast<std::uint8_t>(y * 11 + (state >> 30));
     }
-    const std::string png = objmap::encode_png(width, height, pixels.data());
+    std::string png;
+    ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), &png));
     ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     for (std::size_t at = 8; at < png.size();) {
@@ -395,19 +418,17 @@ TEST(PngEncoder, ZlibReadsBackTheFilteredRowsAndEveryChunksCheck) {
               Z_OK);
     ASSERT_EQ(size, rows.size());
     std::vector<std::uint8_t> decoded;
+    std::set<int> filters;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = rows.data() + (3 * width + 1) * y;
-        ASSERT_EQ(row[0], 1);  // Sub
-        for (int i = 0; i < 3 * width; ++i) {
-            decoded.push_back(static_cast<std::uint8_t>(row[1 + i] + (i >= 3 ? decoded[decoded.size() - 3] : 0)));
-        }
+        std::uint8_t* row = rows.data() + (3 * width + 1) * y;
+        ASSERT_LE(row[0], 4);
+        filters.insert(row[0]);
+        unfilter_row(row[0], row + 1, y > 0 ? decoded.data() + 3 * width * (y - 1) : nullptr, 3 * width);
+        decoded.insert(decoded.end(), row + 1, row + 1 + 3 * width);
     }
     EXPECT_TRUE(decoded == pixels);
-    const std::string text = "a longer text, a longer text, a longer text";
-    EXPECT_EQ(objmap::adler32_of(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-              adler32(1, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    EXPECT_GE(filters.size(), 3u);
 }
-#endif
 
 TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
     struct option_case {
