@@ -13,8 +13,20 @@ int system_open_input(const char* name);
 int system_settle_input(int handle);
 // Creates name for writing, or empties it; a handle or -1.
 int system_open_output(const char* name);
+// Creates name for writing only when it doesn't exist yet; a handle or -1 (EEXIST when it does).
+int system_create_new(const char* name);
+// Opens an existing name for writing without emptying it (nor waiting on a pipe); a handle or -1.
+int system_open_existing_output(const char* name);
 // 0 or -1.
 int system_close(int handle);
+// Makes the file's written bytes reach the disk; 0 or -1.
+int system_flush_to_disk(int handle);
+// Renames from to to, replacing to when it exists, in one step; 0 or -1.
+int system_replace_file(const char* from, const char* to);
+// Removes the name; 0 or -1.
+int system_remove_file(const char* name);
+// This process's number, which no other running process has.
+unsigned long system_process_id();
 
 // One read or write of at most size bytes: the count, or -1.
 long system_read(int handle, char* into, std::size_t size);

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_calls.h"
 
@@ -100,6 +101,53 @@ int close_file(int handle) {
 
 int measure_file(int handle, std::uint64_t* size) {
     return system_file_size(handle, size) ? 0 : errno;
+}
+
+int create_staged_file(const char* destination, int input_handle, staged_file* file) {
+    if (system_is_directory_name(destination)) return EISDIR;
+    if (input_handle >= 0 && system_names_open_file(destination, input_handle)) return error_destination_is_input;
+    // Renaming over a file needs no right to write it: ask for that right as
+    // creating it in place would, so a read-only file stays as it is.
+    const int existing = system_open_existing_output(destination);
+    if (existing >= 0) {
+        system_close(existing);
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    // Two runs in one folder at once each get a name of their own.
+    const std::string stem = std::string(destination) + "." + std::to_string(system_process_id()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        std::string name = stem + std::to_string(attempt) + ".tmp";
+        const int handle = system_create_new(name.c_str());
+        if (handle >= 0) {
+            file->handle = handle;
+            file->destination = destination;
+            file->temporary_name = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST || attempt == 99) return errno;
+    }
+}
+
+int place_staged_file(staged_file* file) {
+    // On the disk before the rename, so a crash after it can't leave the
+    // destination empty or short.
+    int error = system_flush_to_disk(file->handle) == 0 ? 0 : errno;
+    if (system_close(file->handle) != 0 && error == 0) error = errno;
+    file->handle = -1;
+    if (error == 0 && system_replace_file(file->temporary_name.c_str(), file->destination.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) (void)system_remove_file(file->temporary_name.c_str());  // the error is what is reported
+    file->temporary_name.clear();
+    return error;
+}
+
+void discard_staged_file(staged_file* file) {
+    if (file->handle >= 0) (void)system_close(file->handle);  // its content is thrown away
+    file->handle = -1;
+    if (!file->temporary_name.empty()) (void)system_remove_file(file->temporary_name.c_str());
+    file->temporary_name.clear();
 }
 
 byte_source file_byte_source(int* handle) {

@@ -2,6 +2,7 @@
 // Files opened by name in binary mode and used through handles, the same on
 // every system: a handle is the C runtime's file number.
 #include <cstdint>
+#include <string>
 
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
@@ -33,5 +34,35 @@ byte_source file_byte_source(int* handle);
 
 // Writing all bytes to an open output handle; context points to the handle.
 byte_sink file_byte_sink(int* handle);
+
+// A file written under a temporary name beside its destination and put in
+// place only once it is whole, so a run that fails leaves the destination as
+// it was and no part-written file.
+struct staged_file {
+    int handle = -1;             // open for writing while the file is made
+    std::string destination;
+    std::string temporary_name;  // empty once placed or discarded
+};
+
+// The error create_staged_file gives for a destination that leads to the
+// file open as its input handle: not a system error code.
+constexpr int error_destination_is_input = -1;
+
+// Checks destination and creates a new, empty temporary file beside it
+// ("<destination>.<process>-<n>.tmp"). Returns 0, or: EISDIR when
+// destination is a directory; the error of opening it for writing when it
+// exists but can't be written (EACCES for a read-only file);
+// error_destination_is_input when it leads to the file open as input_handle
+// (-1 for none); the error of creating the temporary file.
+int create_staged_file(const char* destination, int input_handle, staged_file* file);
+
+// Writes the file out to the disk, closes it and renames it over its
+// destination, replacing what was there in one step. Returns 0, or the error
+// code after removing the temporary file.
+int place_staged_file(staged_file* file);
+
+// Closes the file when open and removes the temporary file; nothing when
+// there is none.
+void discard_staged_file(staged_file* file);
 
 }  // namespace objmap

@@ -1,6 +1,7 @@
 #include "platform/file_calls.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,8 +22,32 @@ int system_open_output(const char* name) {
     return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+int system_create_new(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int system_open_existing_output(const char* name) {
+    return ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 int system_close(int handle) {
     return ::close(handle);
+}
+
+int system_flush_to_disk(int handle) {
+    return ::fsync(handle);
+}
+
+int system_replace_file(const char* from, const char* to) {
+    return std::rename(from, to);
+}
+
+int system_remove_file(const char* name) {
+    return ::unlink(name);
+}
+
+unsigned long system_process_id() {
+    return static_cast<unsigned long>(::getpid());
 }
 
 long system_read(int handle, char* into, std::size_t size) {

@@ -36,8 +36,38 @@ int system_open_output(const char* name) {
     return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
+int system_create_new(const char* name) {
+    return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int system_open_existing_output(const char* name) {
+    return _open(name, _O_WRONLY | _O_BINARY, 0);
+}
+
 int system_close(int handle) {
     return _close(handle);
+}
+
+int system_flush_to_disk(int handle) {
+    return _commit(handle);
+}
+
+int system_replace_file(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    // A read-only destination, one another program holds open, or a folder.
+    errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                ? EACCES
+                : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+    return -1;
+}
+
+int system_remove_file(const char* name) {
+    return _unlink(name);
+}
+
+unsigned long system_process_id() {
+    return GetCurrentProcessId();
 }
 
 long system_read(int handle, char* into, std::size_t size) {
