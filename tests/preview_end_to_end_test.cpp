@@ -136,31 +136,66 @@ TEST_F(PreviewEndToEnd, NoMapObj) {
     EXPECT_FALSE(file_exists(path("map-preview.html")));
 }
 
-TEST_F(PreviewEndToEnd, APictureThatCantBeWrittenIsReported) {
+TEST_F(PreviewEndToEnd, APictureThatCantBeWrittenIsReportedAndThePageIsLeftAsItWas) {
     write_file(path("map.obj"), "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    write_file(path("map-preview.html"), "the page before");
     ASSERT_EQ(mkdir(path("map-preview.png").c_str(), 0755), 0);
     const run_result result = run();
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.error, "map-preview.png: Is a directory\n");
     EXPECT_EQ(result.output.substr(result.output.size() - enter_prompt.size()), enter_prompt);
     EXPECT_EQ(result.output.find("picture:"), std::string::npos);
+    EXPECT_EQ(read_file(path("map-preview.html")), "the page before");
+    EXPECT_EQ(objmap_test::list_directory(directory).size(), 3u) << "a temporary file was left";
 }
 
 class PosixOnlyPreviewEndToEnd : public PreviewEndToEnd {};
 
-// A picture's name that leads to map.obj: creating it would empty map.obj.
-TEST_F(PosixOnlyPreviewEndToEnd, APictureThatIsMapObjItselfIsRefused) {
+// A destination that can't be replaced, picture or page: it is reported, and
+// neither file of the pair before is replaced.
+TEST_F(PosixOnlyPreviewEndToEnd, ADestinationThatCantBeReplacedLeavesThePairBefore) {
     const std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n";
+    struct destination_case {
+        const char* how;
+        const char* error;
+    };
+    const destination_case cases[] = {
+        {"a link to map.obj", "is the same file as map.obj"},
+        {"a folder", "Is a directory"},
+        {"a read-only file", "Permission denied"},
+    };
     for (const char* name : {"map-preview.png", "map-preview.html"}) {
-        SCOPED_TRACE(name);
-        write_file(path("map.obj"), mesh);
-        ASSERT_EQ(symlink(path("map.obj").c_str(), path(name).c_str()), 0);
-        const run_result result = run();
-        EXPECT_EQ(result.status, 255);
-        EXPECT_EQ(result.error, std::string(name) + ": is the same file as map.obj\n");
-        EXPECT_EQ(read_file(path("map.obj")), mesh);
-        ASSERT_EQ(unlink(path("map-preview.png").c_str()), 0);
-        ASSERT_EQ(unlink(path("map-preview.html").c_str()), 0);
+        for (const destination_case& entry : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + entry.how);
+            // Root may write a read-only file.
+            if (std::string(entry.how) == "a read-only file" && geteuid() == 0) continue;
+            objmap_test::remove_tree(directory);
+            directory = objmap_test::make_temporary_directory();
+            write_file(path("map.obj"), mesh);
+            write_file(path("map-preview.png"), "the picture before");
+            write_file(path("map-preview.html"), "the page before");
+            const std::string before = std::string(name) == "map-preview.png" ? "the picture before" : "the page before";
+            if (std::string(entry.how) == "a link to map.obj") {
+                ASSERT_EQ(unlink(path(name).c_str()), 0);
+                ASSERT_EQ(symlink(path("map.obj").c_str(), path(name).c_str()), 0);
+            } else if (std::string(entry.how) == "a folder") {
+                ASSERT_EQ(unlink(path(name).c_str()), 0);
+                ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0);
+            } else {
+                ASSERT_EQ(chmod(path(name).c_str(), 0444), 0);
+            }
+            const run_result result = run();
+            EXPECT_EQ(result.status, 255);
+            EXPECT_EQ(result.error, std::string(name) + ": " + entry.error + "\n");
+            EXPECT_EQ(read_file(path("map.obj")), mesh);
+            const char* other = std::string(name) == "map-preview.png" ? "map-preview.html" : "map-preview.png";
+            EXPECT_EQ(read_file(path(other)),
+                      std::string(other) == "map-preview.png" ? "the picture before" : "the page before");
+            if (std::string(entry.how) == "a read-only file") {
+                EXPECT_EQ(read_file(path(name)), before);
+            }
+            EXPECT_EQ(objmap_test::list_directory(directory).size(), 3u) << "a temporary file was left";
+        }
     }
 }
 
