@@ -8,6 +8,9 @@ namespace objmap {
 
 namespace {
 
+// A marked pixel: a bit above the colour's, left out when heights are compared.
+constexpr std::uint64_t mark_bit = std::uint64_t{1} << 24;
+
 // A float's bits turned so that the order of the numbers is that of the words:
 // negative values have every bit flipped, the others only the sign bit. Never 0
 // for a number, so 0 stays "nothing drawn".
@@ -19,7 +22,14 @@ std::uint32_t height_order(float height) {
 
 void raise_cell(std::atomic<std::uint64_t>* cell, std::uint64_t value) {
     std::uint64_t held = cell->load(std::memory_order_relaxed);
-    while (value > held && !cell->compare_exchange_weak(held, value, std::memory_order_relaxed)) {
+    while (value > (held & ~mark_bit) &&
+           !cell->compare_exchange_weak(held, value | (held & mark_bit), std::memory_order_relaxed)) {
+    }
+}
+
+void raise_floor(std::atomic<std::uint32_t>* floor, std::uint32_t value) {
+    std::uint32_t held = floor->load(std::memory_order_relaxed);
+    while (value > held && !floor->compare_exchange_weak(held, value, std::memory_order_relaxed)) {
     }
 }
 
@@ -32,28 +42,44 @@ double edge_side(const view_point& a, const view_point& b, double x, double y) {
 bool pixel_span(double low, double high, int count, int* first, int* last) {
     const double from = std::ceil(low - 0.5);
     const double to = std::floor(high - 0.5);
-    if (to < 0 || from > count - 1 || from > to) return false;
+    if (!(to >= 0) || !(from <= count - 1) || from > to) return false;
     *first = from < 0 ? 0 : static_cast<int>(from);
     *last = to > count - 1 ? count - 1 : static_cast<int>(to);
     return true;
 }
 
+int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
+
+// A ring's pixel around a mark: 1 white, 2 black, 0 none.
+int ring_at(int dx, int dy) {
+    const int distance = dx * dx + dy * dy;
+    if (distance <= 2) return 2;
+    if (distance <= 8) return 1;
+    if (distance <= 18) return 2;
+    return 0;
+}
+constexpr int ring_reach = 4;
+
 }  // namespace
 
 bool open_depth_picture(depth_picture* picture, int width, int height) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t tiles = static_cast<std::size_t>(tiles_for(width)) * static_cast<std::size_t>(tiles_for(height));
     picture->cells.reset(new (std::nothrow) std::atomic<std::uint64_t>[count]);
-    if (picture->cells == nullptr) return false;
+    picture->tile_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
+    if (picture->cells == nullptr || picture->tile_floors == nullptr) return false;
     for (std::size_t i = 0; i < count; ++i) picture->cells[i].store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < tiles; ++i) picture->tile_floors[i].store(0, std::memory_order_relaxed);
     picture->width = width;
     picture->height = height;
+    picture->tiles_across = tiles_for(width);
     return true;
 }
 
-void draw_triangle(depth_picture* picture, const view_point* corners, std::uint32_t colour) {
-    const view_point& a = corners[0];
-    const view_point& b = corners[1];
-    const view_point& c = corners[2];
+void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights) {
+    const view_point& a = triangle.corner[0];
+    const view_point& b = triangle.corner[1];
+    const view_point& c = triangle.corner[2];
     const double area = edge_side(a, b, c.x, c.y);
     if (area == 0 || std::isnan(area)) return;
     int left, right, top, bottom;
@@ -63,32 +89,88 @@ void draw_triangle(depth_picture* picture, const view_point* corners, std::uint3
                     &bottom)) {
         return;
     }
+    const float lowest = std::fmin(a.height, std::fmin(b.height, c.height));
+    const float highest = std::fmax(a.height, std::fmax(b.height, c.height));
+    const std::uint32_t lowest_order = height_order(lowest);
+    const std::uint32_t highest_order = height_order(highest);
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
-    for (int row = top; row <= bottom; ++row) {
-        const double y = row + 0.5;
-        std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-        for (int column = left; column <= right; ++column) {
-            const double x = column + 0.5;
-            const double wa = sign * edge_side(b, c, x, y);
-            const double wb = sign * edge_side(c, a, x, y);
-            const double wc = sign * edge_side(a, b, x, y);
-            if (wa < 0 || wb < 0 || wc < 0) continue;
-            const double height = (wa * a.height + wb * b.height + wc * c.height) / (sign * area);
-            const std::uint64_t value = std::uint64_t{height_order(static_cast<float>(height))} << 32 | colour;
-            raise_cell(&cells[column], value);
+    const double whole = sign * area;
+    for (int tile_top = top / tile_side * tile_side; tile_top <= bottom; tile_top += tile_side) {
+        for (int tile_left = left / tile_side * tile_side; tile_left <= right; tile_left += tile_side) {
+            std::atomic<std::uint32_t>* floor =
+                &picture->tile_floors[static_cast<std::size_t>(tile_top / tile_side) * picture->tiles_across +
+                                      tile_left / tile_side];
+            // Every pixel here holds something higher than the whole triangle.
+            if (highest_order < floor->load(std::memory_order_relaxed)) continue;
+            const int row_end = std::min(std::min(tile_top + tile_side, picture->height) - 1, bottom);
+            const int column_end = std::min(std::min(tile_left + tile_side, picture->width) - 1, right);
+            int covered = 0;
+            for (int row = std::max(tile_top, top); row <= row_end; ++row) {
+                const double y = row + 0.5;
+                std::atomic<std::uint64_t>* cells =
+                    picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
+                for (int column = std::max(tile_left, left); column <= column_end; ++column) {
+                    const double x = column + 0.5;
+                    const double wa = sign * edge_side(b, c, x, y);
+                    const double wb = sign * edge_side(c, a, x, y);
+                    const double wc = sign * edge_side(a, b, x, y);
+                    if (wa < 0 || wb < 0 || wc < 0) continue;
+                    ++covered;
+                    float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
+                    height = std::fmin(highest, std::fmax(lowest, height));
+                    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
+                    const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
+                    if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
+                    double normal[3];
+                    for (int axis = 0; axis < 3; ++axis) {
+                        normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
+                                        wc * triangle.normal[2][axis]) / whole;
+                    }
+                    double shade = 1;
+                    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
+                    shade *= shade_of_height((height - heights.low) * heights.scale);
+                    raise_cell(&cells[column], order | shade_colour(triangle.colour, shade));
+                }
+            }
+            const int tile_pixels = (std::min(tile_top + tile_side, picture->height) - tile_top) *
+                                    (std::min(tile_left + tile_side, picture->width) - tile_left);
+            if (covered == tile_pixels) raise_floor(floor, lowest_order);
         }
     }
+}
+
+void mark_point(depth_picture* picture, const view_point& point) {
+    if (!(point.x >= 0 && point.x < picture->width && point.y >= 0 && point.y < picture->height)) return;
+    const std::size_t at = static_cast<std::size_t>(point.y) * picture->width + static_cast<std::size_t>(point.x);
+    picture->cells[at].fetch_or(mark_bit, std::memory_order_relaxed);
 }
 
 void copy_picture_pixels(const depth_picture& picture, rgb_colour background, std::uint8_t* pixels) {
     const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t cell = picture.cells[i].load(std::memory_order_relaxed);
+        const std::uint64_t cell = picture.cells[i].load(std::memory_order_relaxed) & ~mark_bit;
         const rgb_colour colour = cell != 0 ? unpack_colour(static_cast<std::uint32_t>(cell)) : background;
         pixels[3 * i] = colour.red;
         pixels[3 * i + 1] = colour.green;
         pixels[3 * i + 2] = colour.blue;
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
+            if ((picture.cells[at].load(std::memory_order_relaxed) & mark_bit) == 0) continue;
+            for (int dy = -ring_reach; dy <= ring_reach; ++dy) {
+                for (int dx = -ring_reach; dx <= ring_reach; ++dx) {
+                    const int ring = ring_at(dx, dy);
+                    if (ring == 0 || x + dx < 0 || x + dx >= picture.width || y + dy < 0 || y + dy >= picture.height) {
+                        continue;
+                    }
+                    const std::uint8_t value = ring == 1 ? 255 : 0;
+                    std::uint8_t* pixel = pixels + 3 * (static_cast<std::size_t>(y + dy) * picture.width + x + dx);
+                    pixel[0] = pixel[1] = pixel[2] = value;
+                }
+            }
+        }
     }
 }
 

@@ -86,14 +86,14 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         return status_input_failed;
     }
     mesh_preview preview;
-    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, count_usable_cpus(),
-                      preview_part_size, &preview);
+    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat,
+                      count_usable_cpus(), preview_part_size, &preview);
     if (preview.status != status_success) {
         report_file_error(out, preview.file_name, preview.description.c_str());
         return preview.status;
     }
     const picture_view& view = preview.view;
-    show_text(describe_mesh(preview.survey, preview.faults, preview.vertex_count));
+    show_text(describe_mesh(preview));
     staged_pair pair;
     int status = stage_pair(out, &pair, input_handle);
     if (status != status_success) return status;
@@ -104,7 +104,7 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         return status_output_failed;
     }
     preview.pixels = std::vector<std::uint8_t>();
-    bytes[1] = make_preview_page(preview.survey, preview.faults, preview.vertex_count, view, bytes[0]);
+    bytes[1] = make_preview_page(preview, bytes[0]);
     status = place_pair(out, &pair, bytes);
     if (status != status_success) return status;
     show_text(std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
