@@ -61,13 +61,14 @@ std::string warning_row(const mesh_warning& warning) {
     return row;
 }
 
-// The look of the page: the picture as large as the window lets it be, in
-// proportion; the legend beside it where there is room, else below it.
+// The look of the page: the picture in proportion, at its own size or smaller
+// when the window is (smoothed, so a large one doesn't streak); the legend
+// beside it where there is room, else below it.
 const char page_style[] =
     "body { font-family: sans-serif; margin: 1em 2em; }\n"
     ".layout { display: flex; flex-wrap: wrap; gap: 1.5em 2.5em; align-items: flex-start; }\n"
     ".picture { flex: 1 1 30em; min-width: 0; margin: 0; }\n"
-    ".picture img { display: block; width: auto; height: auto; max-width: 100%; max-height: 94vh; "
+    ".picture img { display: block; width: auto; height: auto; max-width: 100%; max-height: 85vh; "
     "border: 1px solid #888; }\n"
     ".legend { flex: 0 1 38em; min-width: 0; }\n"
     ".legend h2 { margin-top: 0; }\n"
@@ -80,16 +81,6 @@ const char page_style[] =
     ".mark { display: inline-block; width: 1.6em; height: 1.6em; border-radius: 50%; background: #000; "
     "border: 0.3em solid #000; box-shadow: inset 0 0 0 0.35em #fff; margin: 0 0.95em; }\n";
 
-// Small pictures are scaled up sharp, pixel by pixel; a picture scaled down is smoothed.
-const char page_script[] =
-    "<script>\n"
-    "(function () {\n"
-    "  var img = document.getElementById('picture');\n"
-    "  function sharpen() { img.style.imageRendering = img.clientWidth > img.naturalWidth ? 'pixelated' : 'auto'; }\n"
-    "  if (img.complete) sharpen(); else img.addEventListener('load', sharpen);\n"
-    "  window.addEventListener('resize', sharpen);\n"
-    "})();\n"
-    "</script>\n";
 
 }  // namespace
 
@@ -184,7 +175,6 @@ std::string make_preview_page(const mesh_preview& preview, const std::string& pn
     page += "</table>\n<h2>Warnings</h2>\n<table>\n<tr><th></th><th>count</th><th>first lines</th></tr>\n";
     for (const mesh_warning& warning : list_warnings(preview)) page += warning_row(warning);
     page += "</table>\n</section>\n</div>\n";
-    page += page_script;
     page += "</body>\n</html>\n";
     return page;
 }

@@ -2,6 +2,7 @@
 # Builds objmap and runs every test: the unit and end-to-end tests in a release
 # build and in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
 # the tests of the threads in a ThreadSanitizer build,
+# objmap-preview's page in headless chromium at a narrow and a wide window,
 # the end-to-end tests against the 32-bit Windows build under Wine, the install
 # rules and the packages made from them (a .deb and the Windows archive), and a
 # short run of each fuzzer, and a build with GoogleTest and Google Benchmark
@@ -95,6 +96,7 @@ stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebI
 # console lines and a large terrain's preview end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
     -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials|PreviewInParts|ALargeTerrain'
+optional_stage "the preview page in headless chromium" bash tests/check_page.sh build
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "build without GoogleTest, Google Benchmark and zlib" build_without_test_libraries
 stage "install rules" bash tests/check_packages.sh install build
