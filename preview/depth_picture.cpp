@@ -48,6 +48,24 @@ bool pixel_span(double low, double high, int count, int* first, int* last) {
     return true;
 }
 
+// The smaller and the larger of two, without the C library's care for NaN.
+float lower(float a, float b) { return b < a ? b : a; }
+float higher(float a, float b) { return b > a ? b : a; }
+
+// The pixels whose centres the triangle's bounding box holds; false for none.
+bool find_pixel_box(const depth_picture& picture, const view_point* corner, int* left, int* right, int* top,
+                    int* bottom) {
+    const view_point& a = corner[0];
+    const view_point& b = corner[1];
+    const view_point& c = corner[2];
+    const double low_x = a.x < b.x ? (a.x < c.x ? a.x : c.x) : (b.x < c.x ? b.x : c.x);
+    const double high_x = a.x > b.x ? (a.x > c.x ? a.x : c.x) : (b.x > c.x ? b.x : c.x);
+    const double low_y = a.y < b.y ? (a.y < c.y ? a.y : c.y) : (b.y < c.y ? b.y : c.y);
+    const double high_y = a.y > b.y ? (a.y > c.y ? a.y : c.y) : (b.y > c.y ? b.y : c.y);
+    return pixel_span(low_x, high_x, picture.width, left, right) &&
+           pixel_span(low_y, high_y, picture.height, top, bottom);
+}
+
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
@@ -83,14 +101,9 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     const double area = edge_side(a, b, c.x, c.y);
     if (area == 0 || std::isnan(area)) return;
     int left, right, top, bottom;
-    if (!pixel_span(std::fmin(a.x, std::fmin(b.x, c.x)), std::fmax(a.x, std::fmax(b.x, c.x)), picture->width, &left,
-                    &right) ||
-        !pixel_span(std::fmin(a.y, std::fmin(b.y, c.y)), std::fmax(a.y, std::fmax(b.y, c.y)), picture->height, &top,
-                    &bottom)) {
-        return;
-    }
-    const float lowest = std::fmin(a.height, std::fmin(b.height, c.height));
-    const float highest = std::fmax(a.height, std::fmax(b.height, c.height));
+    if (!find_pixel_box(*picture, triangle.corner, &left, &right, &top, &bottom)) return;
+    const float lowest = lower(a.height, lower(b.height, c.height));
+    const float highest = higher(a.height, higher(b.height, c.height));
     const std::uint32_t lowest_order = height_order(lowest);
     const std::uint32_t highest_order = height_order(highest);
     // Sides measured so that inside is where all three are at least 0.
@@ -118,7 +131,7 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                     if (wa < 0 || wb < 0 || wc < 0) continue;
                     ++covered;
                     float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
-                    height = std::fmin(highest, std::fmax(lowest, height));
+                    height = lower(highest, higher(lowest, height));
                     const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
                     const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
                     if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
@@ -138,6 +151,11 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
             if (covered == tile_pixels) raise_floor(floor, lowest_order);
         }
     }
+}
+
+bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner) {
+    int left, right, top, bottom;
+    return find_pixel_box(picture, corner, &left, &right, &top, &bottom);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

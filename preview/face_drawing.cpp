@@ -117,8 +117,9 @@ void draw_one(const drawing_run& run, const float* const* corner, const std::int
     const drawing_style& style = *run.style;
     drawn_triangle triangle;
     triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
+    if (!reaches_pixel_centre(*run.picture, triangle.corner)) return;
     for (int i = 0; i < 3; ++i) {
-        triangle.corner[i] = project_point(*style.view, corner[i]);
         double smooth[3];
         const bool has_own = style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth);
         turn_to_view(*style.view, has_own ? smooth : normal, triangle.normal[i]);
