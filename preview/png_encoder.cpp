@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "platform/threads.h"
+#include "platform/worker_threads.h"
 
 namespace objmap {
 
@@ -85,22 +89,74 @@ std::vector<std::uint8_t> filter_rows(int width, int height, const std::uint8_t*
     return filtered;
 }
 
-bool compress_rows(const std::vector<std::uint8_t>& rows, std::string* out) {
-    uLongf size = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<Bytef> compressed(size);
-    if (compress2(compressed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), compression_level) != Z_OK) {
-        return false;
+// The filtered rows are compressed in blocks of this many bytes.
+constexpr std::size_t block_size = std::size_t{1} << 19;
+constexpr std::size_t window_size = std::size_t{1} << 15;
+
+struct compression_run {
+    const std::vector<std::uint8_t>* rows = nullptr;
+    std::vector<std::string> blocks;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+};
+
+// Block index of the rows as raw deflate, primed with the window before it;
+// each but the last ends on a byte, so the blocks follow one another.
+bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
+    const std::size_t start = index * block_size;
+    const std::size_t size = std::min(block_size, rows.size() - start);
+    const bool last = start + size == rows.size();
+    z_stream stream{};
+    if (deflateInit2(&stream, compression_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    bool done = true;
+    if (start > 0) {
+        const std::size_t primed = std::min(window_size, start);
+        done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
     }
-    out->assign(reinterpret_cast<const char*>(compressed.data()), size);
+    std::vector<Bytef> buffer(deflateBound(&stream, static_cast<uLong>(size)) + 16);
+    stream.next_in = const_cast<Bytef*>(rows.data() + start);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    if (done) {
+        const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        done = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
+    }
+    if (done) out->assign(reinterpret_cast<const char*>(buffer.data()), stream.total_out);
+    deflateEnd(&stream);
+    return done;
+}
+
+void compress_blocks_on_worker(void* context) {
+    auto* run = static_cast<compression_run*>(context);
+    for (;;) {
+        const std::size_t index = run->next.fetch_add(1);
+        if (index >= run->blocks.size()) return;
+        if (!compress_block(*run->rows, index, &run->blocks[index])) run->failed = true;
+    }
+}
+
+// The zlib stream of the rows: its header, the blocks, the Adler-32 of the rows.
+bool compress_rows(const std::vector<std::uint8_t>& rows, int thread_count, std::string* out) {
+    compression_run run;
+    run.rows = &rows;
+    run.blocks.resize(rows.empty() ? 1 : (rows.size() + block_size - 1) / block_size);
+    const int workers = static_cast<int>(std::min<std::size_t>(run.blocks.size(), thread_count > 1 ? thread_count : 1));
+    run_on_workers(workers, compress_blocks_on_worker, &run, start_system_thread);
+    if (run.failed) return false;
+    out->assign("\x78\xda", 2);  // deflate with a 32 KiB window, the best compression; a multiple of 31
+    for (const std::string& block : run.blocks) out->append(block);
+    append_big_endian(out, static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), rows.data(),
+                                                               static_cast<uInt>(rows.size()))));
     return true;
 }
 
 }  // namespace
 
-bool encode_png(int width, int height, const std::uint8_t* pixels, std::string* out) {
+bool encode_png(int width, int height, const std::uint8_t* pixels, int thread_count, std::string* out) {
     out->clear();
     std::string idat;
-    if (!compress_rows(filter_rows(width, height, pixels), &idat)) return false;
+    if (!compress_rows(filter_rows(width, height, pixels), thread_count, &idat)) return false;
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     append_big_endian(&header, static_cast<std::uint32_t>(width));

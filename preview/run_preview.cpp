@@ -98,7 +98,7 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     int status = stage_pair(out, &pair, input_handle);
     if (status != status_success) return status;
     std::string bytes[2];
-    if (!encode_png(view.width, view.height, preview.pixels.data(), &bytes[0])) {
+    if (!encode_png(view.width, view.height, preview.pixels.data(), count_usable_cpus(), &bytes[0])) {
         for (staged_file& file : pair.file) discard_staged_file(&file);
         report_file_error(out, picture_file_name, "too large a picture to compress in memory");
         return status_output_failed;

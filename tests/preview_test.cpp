@@ -614,23 +614,10 @@ void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int 
     }
 }
 
-TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookAndEveryChunksCheck) {
-    const int width = 37;
-    const int height = 23;
-    std::vector<std::uint8_t> pixels(3 * width * height);
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        state = state * 1103515245u + 12345u;
-        const std::size_t y = i / (3 * width), x = i % (3 * width);
-        // Noise, flat runs, ramps across and down: each suits another filter.
-        if (y % 4 == 0) pixels[i] = static_cast<std::uint8_t>(state >> 24);
-        else if (y % 4 == 1) pixels[i] = static_cast<std::uint8_t>(x / 30 * 40);
-        else if (y % 4 == 2) pixels[i] = static_cast<std::uint8_t>(x * 3 + y);
-        else pixels[i] = static_cast<std::uint8_t>(y * 11 + (state >> 30));
-    }
-    std::string png;
-    ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), &png));
-    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+// The pixels zlib reads back from a PNG of ours, with every chunk's check
+// tested and the filter of each row noted.
+std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     for (std::size_t at = 8; at < png.size();) {
         const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
@@ -644,20 +631,47 @@ TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookAndEveryChunksCheck) {
     }
     std::vector<std::uint8_t> rows((3 * width + 1) * height);
     uLongf size = static_cast<uLongf>(rows.size());
-    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
+    EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
               Z_OK);
-    ASSERT_EQ(size, rows.size());
+    EXPECT_EQ(size, rows.size());
     std::vector<std::uint8_t> decoded;
-    std::set<int> filters;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = rows.data() + (3 * width + 1) * y;
-        ASSERT_LE(row[0], 4);
-        filters.insert(row[0]);
+        EXPECT_LE(row[0], 4);
+        filters->insert(row[0]);
         unfilter_row(row[0], row + 1, y > 0 ? decoded.data() + 3 * width * (y - 1) : nullptr, 3 * width);
         decoded.insert(decoded.end(), row + 1, row + 1 + 3 * width);
     }
-    EXPECT_TRUE(decoded == pixels);
-    EXPECT_GE(filters.size(), 3u);
+    return decoded;
+}
+
+TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) {
+    // A small picture in one block, and a large one in several.
+    for (const int width : {37, 700}) {
+        const int height = width == 37 ? 23 : 300;
+        SCOPED_TRACE(width);
+        std::vector<std::uint8_t> pixels(3 * width * height);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::size_t y = i / (3 * width), x = i % (3 * width);
+            // Noise, flat runs, ramps across and down: each suits another filter.
+            if (y % 4 == 0) pixels[i] = static_cast<std::uint8_t>(state >> 24);
+            else if (y % 4 == 1) pixels[i] = static_cast<std::uint8_t>(x / 30 * 40);
+            else if (y % 4 == 2) pixels[i] = static_cast<std::uint8_t>(x * 3 + y);
+            else pixels[i] = static_cast<std::uint8_t>(y * 11 + (state >> 30));
+        }
+        std::string png;
+        ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), 1, &png));
+        std::set<int> filters;
+        EXPECT_TRUE(decode_png(png, width, height, &filters) == pixels);
+        EXPECT_GE(filters.size(), 3u);
+        for (int threads : {2, 5}) {
+            std::string on_more;
+            ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), threads, &on_more));
+            EXPECT_TRUE(on_more == png) << threads << " workers";
+        }
+    }
 }
 
 TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
