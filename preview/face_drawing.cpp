@@ -34,6 +34,7 @@ struct last_triangle {
 
 struct part_faces {
     std::vector<waiting_face> waiting;
+    normal_window window;  // the normals it adds, while measuring
     mesh_faults waiting_faults;  // those of the waiting faces
     mesh_faults faults;
     facing_sums waiting_facing;  // how the waiting faces face
@@ -135,7 +136,8 @@ void draw_one(const drawing_run& run, const float* const* corner, const std::int
 
 // Notes the triangle's faults, or draws it (or, while measuring, adds how it faces).
 void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, mesh_faults* faults, facing_sums* facing, last_triangle* last) {
+                   std::int64_t line, mesh_faults* faults, facing_sums* facing, last_triangle* last,
+                   normal_window* window) {
     const int faulty_class = unknown ? unknown_class : code;
     const bool drawing = run.style != nullptr;
     if (drawing && is_repeat(*last, index, code, unknown)) {
@@ -174,7 +176,7 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
         if (normal[run.up] < 0) {
             for (double& value : normal) value = -value;
         }
-        add_face_normal(run.normals, index, normal);
+        add_through_window(run.normals, window, index, normal);
         return;
     }
     ++faults->drawn;
@@ -232,13 +234,13 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                     own.waiting.push_back(face);
                     break;
                 }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last);
+                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
                 if (supplied < 3) break;
                 std::int64_t corner;
                 while (read_face_corner_value(&corners, &corner)) {
                     advance_face_fan(own.held, corner);
                     ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last);
+                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
                 }
                 break;
             }
@@ -246,6 +248,8 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 break;
         }
     }
+    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    own.window = normal_window();
     own.result = judge_part_reading(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
                                         vertices_seen - counted.vertex_lines_before == counted.vertex_lines &&
@@ -276,8 +280,10 @@ void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     last_triangle last;
     for (const waiting_face& face : own.waiting) {
         take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing,
-                      &last);
+                      &last, &own.window);
     }
+    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    own.window = normal_window();
 }
 
 // The pass over the parts that hold faces (and, while drawing a mesh with

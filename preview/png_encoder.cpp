@@ -67,15 +67,14 @@ std::uint64_t filtered_cost(const std::uint8_t* bytes, std::size_t size) {
     return cost;
 }
 
-// Every row after the filter byte of the filter that suits it best.
-std::vector<std::uint8_t> filter_rows(int width, int height, const std::uint8_t* pixels) {
+// Rows [first, end) each after the filter byte of the filter that suits it best.
+void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std::uint8_t* filtered) {
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> filtered((row_size + 1) * static_cast<std::size_t>(height));
     std::vector<std::uint8_t> trial(row_size);
-    for (int y = 0; y < height; ++y) {
+    for (int y = first; y < end; ++y) {
         const std::uint8_t* row = pixels + row_size * static_cast<std::size_t>(y);
         const std::uint8_t* above = y > 0 ? row - row_size : nullptr;
-        std::uint8_t* to = filtered.data() + (row_size + 1) * static_cast<std::size_t>(y);
+        std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
         std::uint64_t best = 0;
         for (int filter = 0; filter < 5; ++filter) {
             filter_row(filter, row, above, row_size, trial.data());
@@ -86,15 +85,19 @@ std::vector<std::uint8_t> filter_rows(int width, int height, const std::uint8_t*
             std::copy(trial.begin(), trial.end(), to + 1);
         }
     }
-    return filtered;
 }
 
-// The filtered rows are compressed in blocks of this many bytes.
-constexpr std::size_t block_size = std::size_t{1} << 19;
+// The filtered rows are compressed in blocks of this many bytes, and
+// filtered in bands of this many rows.
+constexpr std::size_t block_size = std::size_t{1} << 17;
+constexpr int band_rows = 64;
 constexpr std::size_t window_size = std::size_t{1} << 15;
 
 struct compression_run {
-    const std::vector<std::uint8_t>* rows = nullptr;
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;
+    std::vector<std::uint8_t> rows;  // the filtered rows
     std::vector<std::string> blocks;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -127,22 +130,43 @@ bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, st
     return done;
 }
 
+void filter_bands_on_worker(void* context) {
+    auto* run = static_cast<compression_run*>(context);
+    for (;;) {
+        const std::size_t band = run->next.fetch_add(1);
+        const std::size_t first = band * band_rows;
+        if (first >= static_cast<std::size_t>(run->height)) return;
+        const int end = static_cast<int>(std::min<std::size_t>(first + band_rows, static_cast<std::size_t>(run->height)));
+        filter_rows(run->width, run->pixels, static_cast<int>(first), end, run->rows.data());
+    }
+}
+
 void compress_blocks_on_worker(void* context) {
     auto* run = static_cast<compression_run*>(context);
     for (;;) {
         const std::size_t index = run->next.fetch_add(1);
         if (index >= run->blocks.size()) return;
-        if (!compress_block(*run->rows, index, &run->blocks[index])) run->failed = true;
+        if (!compress_block(run->rows, index, &run->blocks[index])) run->failed = true;
     }
 }
 
-// The zlib stream of the rows: its header, the blocks, the Adler-32 of the rows.
-bool compress_rows(const std::vector<std::uint8_t>& rows, int thread_count, std::string* out) {
+// The zlib stream of the pixels' filtered rows: its header, the blocks, the
+// Adler-32 of the rows.
+bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread_count, std::string* out) {
     compression_run run;
-    run.rows = &rows;
+    run.width = width;
+    run.height = height;
+    run.pixels = pixels;
+    run.rows.resize((pixel_bytes * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
+    const std::vector<std::uint8_t>& rows = run.rows;
+    const int most = thread_count > 1 ? thread_count : 1;
+    const std::size_t bands = (static_cast<std::size_t>(height) + band_rows - 1) / band_rows;
+    run_on_workers(static_cast<int>(std::min<std::size_t>(bands, most)), filter_bands_on_worker, &run,
+                   start_system_thread);
+    run.next = 0;
     run.blocks.resize(rows.empty() ? 1 : (rows.size() + block_size - 1) / block_size);
-    const int workers = static_cast<int>(std::min<std::size_t>(run.blocks.size(), thread_count > 1 ? thread_count : 1));
-    run_on_workers(workers, compress_blocks_on_worker, &run, start_system_thread);
+    run_on_workers(static_cast<int>(std::min<std::size_t>(run.blocks.size(), most)), compress_blocks_on_worker, &run,
+                   start_system_thread);
     if (run.failed) return false;
     out->assign("\x78\xda", 2);  // deflate with a 32 KiB window, the best compression; a multiple of 31
     for (const std::string& block : run.blocks) out->append(block);
@@ -156,7 +180,7 @@ bool compress_rows(const std::vector<std::uint8_t>& rows, int thread_count, std:
 bool encode_png(int width, int height, const std::uint8_t* pixels, int thread_count, std::string* out) {
     out->clear();
     std::string idat;
-    if (!compress_rows(filter_rows(width, height, pixels), thread_count, &idat)) return false;
+    if (!compress_rows(width, height, pixels, thread_count, &idat)) return false;
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     append_big_endian(&header, static_cast<std::uint32_t>(width));
