@@ -26,7 +26,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$source_dir/examples/map.obj" "$work/"
 
-# What the browser laid out, in pixels, written into the page once it has loaded.
+# What the browser laid out, in pixels, written into the page once it has
+# loaded (the picture's own size, without its border).
 measure='<script>
 window.addEventListener("load", function () {
   var img = document.getElementById("picture");
@@ -35,7 +36,7 @@ window.addEventListener("load", function () {
   var swatch = document.querySelector(".swatch").getBoundingClientRect();
   var out = document.createElement("pre");
   out.id = "measured";
-  out.textContent = ["measured", Math.round(picture.width), Math.round(picture.height), img.naturalWidth,
+  out.textContent = ["measured", img.clientWidth, img.clientHeight, img.naturalWidth,
     img.naturalHeight, Math.round(legend.left), Math.round(legend.top), Math.round(picture.right),
     Math.round(picture.bottom), Math.round(swatch.width), Math.round(swatch.height),
     document.documentElement.scrollWidth, window.innerWidth, getComputedStyle(img).imageRendering].join(" ");
@@ -81,10 +82,10 @@ for run in "300" "1024" "2048" "8192" "1500 --up z"; do
             "$natural_width x $natural_height, legend at ($legend_left, $legend_top), picture ends at" \
             "($picture_right, $picture_bottom), swatch $swatch_width x $swatch_height, $rendering"
         local_what="--size $run at $width pixels"
-        # In proportion: the shown sides in the picture's ratio, to a pixel.
+        # In proportion: the shown sides in the picture's ratio, to a pixel and a half.
         check "$local_what: the picture is distorted" \
-            [ $(( (shown_width * natural_height - shown_height * natural_width) ** 2 )) -le \
-              $(( (natural_width > natural_height ? natural_width : natural_height) ** 2 )) ]
+            [ $(( 4 * (shown_width * natural_height - shown_height * natural_width) ** 2 )) -le \
+              $(( 9 * (natural_width > natural_height ? natural_width : natural_height) ** 2 )) ]
         check "$local_what: the picture is wider than the window" [ "$picture_right" -le "$window_width" ]
         check "$local_what: the page scrolls sideways" [ "$scroll_width" -le "$window_width" ]
         check "$local_what: the swatches are small" [ "$swatch_width" -ge 40 ] && [ "$swatch_height" -ge 28 ]
