@@ -91,6 +91,7 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
             }
         }
     }
+    if (!run.source.frame->has_strays) return false;
     for (int i = 0; i < 3; ++i) {
         if (is_stray(*run.source.frame, coordinates + 3 * index[i])) {
             kinds[0] = fault_stray;
@@ -113,13 +114,15 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
     }
 }
 
-void draw_one(const drawing_run& run, const float* const* corner, const std::int64_t* index, const double* normal,
-              terrain_code code, bool unknown) {
+void draw_one(const drawing_run& run, const float* const* corner, const std::int64_t* index, terrain_code code,
+              bool unknown) {
     const drawing_style& style = *run.style;
     drawn_triangle triangle;
-    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
     for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
     if (!reaches_pixel_centre(*run.picture, triangle.corner)) return;
+    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+    double normal[3];
+    find_normal(corner, normal);
     for (int i = 0; i < 3; ++i) {
         double smooth[3];
         const bool has_own = style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth);
@@ -167,20 +170,19 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
     }
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
+    if (drawing) {
+        ++faults->drawn;
+        return draw_one(run, corner, index, code, unknown);
+    }
     double normal[3];
     find_normal(corner, normal);
-    if (!drawing) {
-        for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
-        facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-        if (run.normals == nullptr) return;
-        if (normal[run.up] < 0) {
-            for (double& value : normal) value = -value;
-        }
-        add_through_window(run.normals, window, index, normal);
-        return;
+    for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
+    facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (run.normals == nullptr) return;
+    if (normal[run.up] < 0) {
+        for (double& value : normal) value = -value;
     }
-    ++faults->drawn;
-    draw_one(run, corner, index, normal, code, unknown);
+    add_through_window(run.normals, window, index, normal);
 }
 
 void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {

@@ -16,9 +16,12 @@ namespace objmap {
 namespace {
 
 constexpr int pixel_bytes = 3;
-// zlib's best compression: a picture of large even areas shrinks by more than
-// half again over its fastest, and 8 MiB of pixels take it a fraction of a second.
-constexpr int compression_level = 9;
+// zlib's default level, and its best where that shrinks a block more than
+// eight times: on even areas the best level gains a quarter and costs
+// little, on shaded relief it gains a few hundredths at four times the time.
+constexpr int default_level = 6;
+constexpr int best_level = 9;
+constexpr std::size_t best_level_shrink = 8;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -105,12 +108,12 @@ struct compression_run {
 
 // Block index of the rows as raw deflate, primed with the window before it;
 // each but the last ends on a byte, so the blocks follow one another.
-bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
+bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
     const std::size_t start = index * block_size;
     const std::size_t size = std::min(block_size, rows.size() - start);
     const bool last = start + size == rows.size();
     z_stream stream{};
-    if (deflateInit2(&stream, compression_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     bool done = true;
     if (start > 0) {
         const std::size_t primed = std::min(window_size, start);
@@ -128,6 +131,12 @@ bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, st
     if (done) out->assign(reinterpret_cast<const char*>(buffer.data()), stream.total_out);
     deflateEnd(&stream);
     return done;
+}
+
+bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
+    if (!compress_block_at(rows, index, default_level, out)) return false;
+    const std::size_t size = std::min(block_size, rows.size() - index * block_size);
+    return out->size() * best_level_shrink >= size || compress_block_at(rows, index, best_level, out);
 }
 
 void filter_bands_on_worker(void* context) {
@@ -168,7 +177,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     run_on_workers(static_cast<int>(std::min<std::size_t>(run.blocks.size(), most)), compress_blocks_on_worker, &run,
                    start_system_thread);
     if (run.failed) return false;
-    out->assign("\x78\xda", 2);  // deflate with a 32 KiB window, the best compression; a multiple of 31
+    out->assign("\x78\x9c", 2);  // deflate with a 32 KiB window, the default compression; a multiple of 31
     for (const std::string& block : run.blocks) out->append(block);
     append_big_endian(out, static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), rows.data(),
                                                                static_cast<uInt>(rows.size()))));

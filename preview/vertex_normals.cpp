@@ -44,8 +44,9 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count) {
 // A normal in the sums' units.
 void measure_units(const vertex_normals& normals, const double* normal, std::int64_t* units) {
     for (int axis = 0; axis < 3; ++axis) {
-        const double scaled = std::fmax(-largest_units, std::fmin(largest_units, normal[axis] * normals.scale));
-        units[axis] = static_cast<std::int64_t>(scaled);
+        double scaled = normal[axis] * normals.scale;
+        scaled = scaled > largest_units ? largest_units : scaled < -largest_units ? -largest_units : scaled;
+        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;  // NaN: nothing
     }
 }
 
