@@ -1,8 +1,10 @@
 #include "preview/depth_picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace objmap {
 
@@ -109,46 +111,86 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
-    for (int tile_top = top / tile_side * tile_side; tile_top <= bottom; tile_top += tile_side) {
-        for (int tile_left = left / tile_side * tile_side; tile_left <= right; tile_left += tile_side) {
-            std::atomic<std::uint32_t>* floor =
-                &picture->tile_floors[static_cast<std::size_t>(tile_top / tile_side) * picture->tiles_across +
-                                      tile_left / tile_side];
-            // Every pixel here holds something higher than the whole triangle.
-            if (highest_order < floor->load(std::memory_order_relaxed)) continue;
-            const int row_end = std::min(std::min(tile_top + tile_side, picture->height) - 1, bottom);
-            const int column_end = std::min(std::min(tile_left + tile_side, picture->width) - 1, right);
-            int covered = 0;
-            for (int row = std::max(tile_top, top); row <= row_end; ++row) {
-                const double y = row + 0.5;
-                std::atomic<std::uint64_t>* cells =
-                    picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-                for (int column = std::max(tile_left, left); column <= column_end; ++column) {
-                    const double x = column + 0.5;
-                    const double wa = sign * edge_side(b, c, x, y);
-                    const double wb = sign * edge_side(c, a, x, y);
-                    const double wc = sign * edge_side(a, b, x, y);
-                    if (wa < 0 || wb < 0 || wc < 0) continue;
-                    ++covered;
-                    float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
-                    height = lower(highest, higher(lowest, height));
-                    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-                    const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
-                    if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
-                    double normal[3];
-                    for (int axis = 0; axis < 3; ++axis) {
-                        normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
-                                        wc * triangle.normal[2][axis]) / whole;
-                    }
-                    double shade = 1;
-                    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
-                    shade *= shade_of_height((height - heights.low) * heights.scale);
-                    raise_cell(&cells[column], order | shade_colour(triangle.colour, shade));
-                }
+    const view_point* from[3] = {&b, &c, &a};
+    const view_point* to[3] = {&c, &a, &b};
+    const int first_tile = left / tile_side;
+    const int tile_count = right / tile_side - first_tile + 1;
+    // Each tile of a band of rows: whether the triangle lies below all it
+    // holds (-1 not yet known), and its pixels inside. Most triangles span a
+    // tile or two: room on the stack for them.
+    constexpr int tiles_on_stack = 32;
+    signed char below_on_stack[tiles_on_stack];
+    int covered_on_stack[tiles_on_stack];
+    std::vector<signed char> below_held;
+    std::vector<int> covered_held;
+    signed char* below = below_on_stack;
+    int* covered = covered_on_stack;
+    if (tile_count > tiles_on_stack) {
+        below_held.resize(static_cast<std::size_t>(tile_count));
+        covered_held.resize(static_cast<std::size_t>(tile_count));
+        below = below_held.data();
+        covered = covered_held.data();
+    }
+    for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
+        std::fill(below, below + tile_count, static_cast<signed char>(-1));
+        std::fill(covered, covered + tile_count, 0);
+        const std::size_t tile_row = static_cast<std::size_t>(band / tile_side) * picture->tiles_across;
+        for (int row = std::max(band, top); row <= std::min(band + tile_side - 1, bottom); ++row) {
+            const double y = row + 0.5;
+            // The columns inside all three sides along this row, a column wider
+            // each way than worked out: the pixels' own test decides.
+            double low = left, high = right;
+            for (int side = 0; side < 3; ++side) {
+                const double slope = -sign * (to[side]->y - from[side]->y);
+                const double at_zero = sign * edge_side(*from[side], *to[side], 0.5, y) - slope * 0.5;
+                if (slope > 0) low = std::max(low, std::ceil(-at_zero / slope - 0.5) - 1);
+                else if (slope < 0) high = std::min(high, std::floor(-at_zero / slope - 0.5) + 1);
+                else if (at_zero < 0) high = low - 1;
             }
-            const int tile_pixels = (std::min(tile_top + tile_side, picture->height) - tile_top) *
-                                    (std::min(tile_left + tile_side, picture->width) - tile_left);
-            if (covered == tile_pixels) raise_floor(floor, lowest_order);
+            if (!(low <= high)) continue;
+            std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
+            for (int column = static_cast<int>(low); column <= static_cast<int>(high); ++column) {
+                const int tile = column / tile_side - first_tile;
+                if (below[tile] < 0) {
+                    const std::uint32_t floor =
+                        picture->tile_floors[tile_row + column / tile_side].load(std::memory_order_relaxed);
+                    // Every pixel here holds something higher than the whole triangle.
+                    below[tile] = highest_order < floor ? 1 : 0;
+                }
+                if (below[tile] == 1) {
+                    column = (column / tile_side + 1) * tile_side - 1;
+                    continue;
+                }
+                const double x = column + 0.5;
+                const double wa = sign * edge_side(b, c, x, y);
+                const double wb = sign * edge_side(c, a, x, y);
+                const double wc = sign * edge_side(a, b, x, y);
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                ++covered[tile];
+                float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
+                height = lower(highest, higher(lowest, height));
+                const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
+                const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
+                if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
+                double normal[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
+                                    wc * triangle.normal[2][axis]) / whole;
+                }
+                double shade = 1;
+                if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
+                shade *= shade_of_height((height - heights.low) * heights.scale);
+                raise_cell(&cells[column], order | shade_colour(triangle.colour, shade));
+            }
+        }
+        // A tile whose every pixel the triangle covers holds at least its lowest height now.
+        const int band_rows = std::min(band + tile_side, picture->height) - band;
+        for (int tile = 0; tile < tile_count; ++tile) {
+            const int tile_left = (first_tile + tile) * tile_side;
+            const int tile_pixels = band_rows * (std::min(tile_left + tile_side, picture->width) - tile_left);
+            if (covered[tile] == tile_pixels) {
+                raise_floor(&picture->tile_floors[tile_row + first_tile + tile], lowest_order);
+            }
         }
     }
 }
