@@ -101,10 +101,11 @@ std::vector<mesh_warning> list_warnings(const mesh_preview& preview) {
             make_warning("vertex lines with fewer than three numbers", preview.short_vertex_lines, hint));
     }
     if (survey.lines_with_zero.count > 0) {
-        warnings.push_back(make_warning("lines with a zero byte: map.obj is not text", survey.lines_with_zero,
+        warnings.push_back(make_warning("lines with a zero byte, which text doesn't hold", survey.lines_with_zero,
                                         survey.looks_like_utf16
-                                            ? "It looks like UTF-16 text: save it as UTF-8 or ASCII."
-                                            : "Export the mesh as an OBJ text file."));
+                                            ? "map.obj looks like UTF-16 text: save it as UTF-8 or ASCII."
+                                            : "Each is read only up to its zero byte; a file of many is no OBJ "
+                                              "text at all."));
     }
     if (faults.stray_vertices.count > 0) {
         warnings.push_back(make_warning("stray vertices, far outside the rest of the mesh", faults.stray_vertices,

@@ -412,12 +412,12 @@ TEST(PreviewWarnings, NamesWhatMapMakersGetWrongWithCountsAndLines) {
          {"vertex lines with fewer than three numbers: 2, on lines 3, 4\n",
           "  Each keeps the numbers it lacks from the vertex line before (0 before any).\n"}},
         {"UTF-16", utf16,
-         {"lines with a zero byte: map.obj is not text: 5, on lines 1, 2, 3, 4, 5\n",
-          "  It looks like UTF-16 text: save it as UTF-8 or ASCII.\n",
+         {"lines with a zero byte, which text doesn't hold: 5, on lines 1, 2, 3, 4, 5\n",
+          "  map.obj looks like UTF-16 text: save it as UTF-8 or ASCII.\n",
           "no triangles to draw: map.obj holds no face lines\n"}},
         {"a binary file", std::string("\x7f" "ELF\x01\x01\0\0\nv\0\0\n\0\0\0", 16),
-         {"lines with a zero byte: map.obj is not text: 3, on lines 1, 2, 3\n",
-          "  Export the mesh as an OBJ text file.\n"}},
+         {"lines with a zero byte, which text doesn't hold: 3, on lines 1, 2, 3\n",
+          "  Each is read only up to its zero byte; a file of many is no OBJ text at all.\n"}},
         {"no faces", "v 1 2 3\nv 4 5 6\n", {"no triangles to draw: map.obj holds no face lines\n"}},
     };
     for (const warning_case& entry : cases) {
