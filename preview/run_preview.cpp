@@ -36,7 +36,8 @@ struct staged_pair {
 
 // Reports name's failure and gives the run's status.
 int report_output_error(const console& out, const char* name, int error) {
-    report_file_error(out, name, error == error_destination_is_input ? "is the same file as map.obj"
+    // objmap's own text for a map.txt that leads to map.obj.
+    report_file_error(out, name, error == error_destination_is_input ? output_is_input().description
                                                                      : describe_error(error));
     return status_output_failed;
 }
