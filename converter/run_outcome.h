@@ -13,6 +13,7 @@ constexpr char output_file_name[] = "map.txt";
 constexpr int status_success = 0;
 constexpr int status_output_failed = -1;  // map.txt couldn't be created or written
 constexpr int status_input_failed = -2;   // map.obj couldn't be opened or read, or changed
+constexpr int status_bad_arguments = 1;  // objmap-preview's or objmap-reverse's command line couldn't be read
 
 // A failure as it is reported: status_success for none. A system error is
 // kept as its code and described when reported: on some systems (Windows'

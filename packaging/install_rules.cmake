@@ -9,7 +9,10 @@
 #            README.txt, LICENSE.txt, map.obj
 
 # The programs the packages carry; each has its manual page packaging/<program>.1.
-set(OBJMAP_PROGRAMS objmap objmap-preview objmap-reverse)
+set(OBJMAP_PROGRAMS objmap objmap-reverse)
+if(OBJMAP_BUILDS_PREVIEW)
+  list(APPEND OBJMAP_PROGRAMS objmap-preview)
+endif()
 
 set(OBJMAP_PACKAGE_CONTACT "objmap developers <objmap@objmap.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\": whoever publishes them puts their own")

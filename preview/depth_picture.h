@@ -3,6 +3,8 @@
 // once: each pixel holds the height and the colour of the highest surface
 // drawn there, packed into one 64-bit cell that only ever grows (the height's
 // order first, then the colour), so the picture is the same in any order.
+// Each tile of pixels keeps a height that all of its pixels hold at least,
+// so a triangle below it is passed over without looking at its pixels.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -12,23 +14,53 @@
 
 namespace objmap {
 
+// Pixels along each side of a tile.
+constexpr int tile_side = 16;
+
 struct depth_picture {
     int width = 0;
     int height = 0;
     std::unique_ptr<std::atomic<std::uint64_t>[]> cells;  // rows from the top, 0 where nothing is drawn
+    int tiles_across = 0;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> tile_floors;  // the heights' order, 0 for none yet
 };
 
 // Makes an empty picture; false when there is no memory for it.
 bool open_depth_picture(depth_picture* picture, int width, int height);
 
-// Draws a triangle of the given packed colour: every pixel whose centre lies
-// inside it or on its edges, where the triangle's height (interpolated from
-// its corners') is above what the pixel holds, or equal with a colour of
-// higher value. A triangle without area draws nothing.
-void draw_triangle(depth_picture* picture, const view_point* corners, std::uint32_t colour);
+// A triangle as drawn: where its corners fall, the normal at each corner in
+// the view's terms (to the right, to the top, up), and its colour on flat
+// ground halfway up.
+struct drawn_triangle {
+    view_point corner[3];
+    double normal[3][3];
+    rgb_colour colour;
+};
+
+// The mesh's heights as shading sees them: a height's part of the way up is
+// (height - low) * scale.
+struct height_span {
+    double low = 0;
+    double scale = 0;
+};
+
+// Draws a triangle into every pixel whose centre lies inside it or on its
+// edges, where the triangle's height (interpolated from its corners') is
+// above what the pixel holds, or equal with a colour of higher value: lit
+// by the normal interpolated from its corners' at that pixel, and lighter the
+// higher it lies. A triangle without area draws nothing.
+void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights);
+
+// Whether the box around the triangle's corners holds a pixel's centre: a
+// triangle smaller than a pixel often holds none, and draws nothing.
+bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner);
+
+// Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
+void mark_point(depth_picture* picture, const view_point& point);
 
 // The picture's pixels as red, green and blue bytes, rows from the top:
-// background where nothing is drawn.
+// background where nothing is drawn, and over them a ring of white inside
+// black around each marked pixel, which no shaded colour of a code is.
 void copy_picture_pixels(const depth_picture& picture, rgb_colour background, std::uint8_t* pixels);
 
 }  // namespace objmap

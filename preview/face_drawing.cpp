@@ -14,7 +14,7 @@ namespace objmap {
 namespace {
 
 // A face line of fewer than three corners that takes the rest from the face
-// lines before its part: drawn once those are known.
+// lines before its part: taken once those are known.
 struct waiting_face {
     std::int64_t line = 0;
     std::int64_t index[3] = {};
@@ -23,9 +23,19 @@ struct waiting_face {
     bool unknown = false;
 };
 
+// The triangle taken last, so that one repeating it is not drawn again.
+struct last_triangle {
+    bool known = false;
+    std::int64_t index[3] = {};
+    terrain_code code = 0;
+    bool unknown = false;
+    int faults[2] = {-1, -1};  // the fault kinds it had, -1 for none
+};
+
 struct part_faces {
     std::vector<waiting_face> waiting;
-    mesh_faults waiting_faults;  // those of the waiting faces, noted when they are drawn
+    normal_window window;  // the normals it adds, while measuring
+    mesh_faults waiting_faults;  // those of the waiting faces
     mesh_faults faults;
     facing_sums waiting_facing;  // how the waiting faces face
     facing_sums facing;          // how the other faces face
@@ -35,11 +45,11 @@ struct part_faces {
 };
 
 struct drawing_run {
-    const part_layout* layout = nullptr;
-    const mesh_survey* survey = nullptr;
-    const gathered_vertices* vertices = nullptr;
-    const picture_view* view = nullptr;
-    depth_picture* picture = nullptr;  // nullptr while only measuring how the triangles face
+    face_source source;
+    vertex_normals* normals = nullptr;     // the sums to add to while measuring, or nullptr
+    int up = axis_y;                       // the side the normals added are turned to
+    const drawing_style* style = nullptr;  // nullptr while measuring
+    depth_picture* picture = nullptr;
     std::vector<part_faces> parts;
 };
 
@@ -55,55 +65,137 @@ void find_normal(const float* const* corner, double* normal) {
     normal[2] = side[0][0] * side[1][1] - side[0][1] * side[1][0];
 }
 
-// The colour of a triangle: its material's, shaded by its slope.
-std::uint32_t triangle_colour(const picture_view& view, const double* normal, terrain_code code, bool unknown) {
-    double turned[3];
-    turn_to_view(view, normal, turned);
-    const rgb_colour colour = unknown ? unknown_material_colour : terrain_colour(code);
-    if (turned[2] == 0) return shade_colour(colour, darkest_shade);  // seen edge on: it draws nothing anyway
-    return shade_colour(colour, shade_of_normal(turned));
+bool is_repeat(const last_triangle& last, const std::int64_t* index, terrain_code code, bool unknown) {
+    return last.known && last.index[0] == index[0] && last.index[1] == index[1] && last.index[2] == index[2] &&
+           last.code == code && last.unknown == unknown;
 }
 
-// Notes the triangle's faults, or draws it (or adds how it faces to facing).
-void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, mesh_faults* faults, facing_sums* facing) {
-    const std::int64_t count = run.vertices->count;
+// The fault kinds of a triangle, up to two (an index outside and two equal
+// ones); false when it has none.
+bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) {
+    const std::int64_t count = run.source.vertices->count;
     bool outside = false;
     for (int i = 0; i < 3; ++i) outside = outside || index[i] < 0 || index[i] >= count;
     const bool degenerate = index[0] == index[1] || index[1] == index[2] || index[0] == index[2];
-    if (outside) note_fault(&faults->kind[fault_outside], line);
-    if (degenerate) note_fault(&faults->kind[fault_degenerate], line);
-    if (outside || degenerate) return;
-    const float* corner[3];
-    view_point points[3];
+    int found = 0;
+    if (outside) kinds[found++] = fault_outside;
+    if (degenerate) kinds[found++] = fault_degenerate;
+    if (found > 0) return true;
+    const float* coordinates = run.source.vertices->coordinates.get();
     for (int i = 0; i < 3; ++i) {
-        corner[i] = run.vertices->coordinates.get() + 3 * index[i];
+        const float* corner = coordinates + 3 * index[i];
         for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isfinite(corner[i][axis])) {
-                note_fault(&faults->kind[fault_infinite], line);
-                return;
+            if (!std::isfinite(corner[axis])) {
+                kinds[0] = fault_infinite;
+                return true;
             }
         }
     }
+    if (!run.source.frame->has_strays) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (is_stray(*run.source.frame, coordinates + 3 * index[i])) {
+            kinds[0] = fault_stray;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Marks where the corners of a faulty triangle that exist, are finite and
+// lie in the frame fall.
+void mark_corners(const drawing_run& run, const std::int64_t* index) {
+    const gathered_vertices& vertices = *run.source.vertices;
+    for (int i = 0; i < 3; ++i) {
+        if (index[i] < 0 || index[i] >= vertices.count) continue;
+        const float* corner = vertices.coordinates.get() + 3 * index[i];
+        if (!std::isfinite(corner[0]) || !std::isfinite(corner[1]) || !std::isfinite(corner[2])) continue;
+        if (is_stray(*run.source.frame, corner)) continue;
+        mark_point(run.picture, project_point(*run.style->view, corner));
+    }
+}
+
+void draw_one(const drawing_run& run, const float* const* corner, const std::int64_t* index, terrain_code code,
+              bool unknown) {
+    const drawing_style& style = *run.style;
+    drawn_triangle triangle;
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
+    if (!reaches_pixel_centre(*run.picture, triangle.corner)) return;
+    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
     double normal[3];
     find_normal(corner, normal);
-    if (run.picture == nullptr) {
-        for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
-        facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    for (int i = 0; i < 3; ++i) {
+        double smooth[3];
+        const bool has_own = style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth);
+        turn_to_view(*style.view, has_own ? smooth : normal, triangle.normal[i]);
+        if (!has_own) {
+            // The triangle's own normal, of length 1 as the vertices' are.
+            double* turned = triangle.normal[i];
+            const double length = std::sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
+            for (int axis = 0; axis < 3 && length > 0; ++axis) turned[axis] /= length;
+        }
+    }
+    draw_triangle(run.picture, triangle, style.heights);
+}
+
+// Notes the triangle's faults, or draws it (or, while measuring, adds how it faces).
+void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
+                   std::int64_t line, mesh_faults* faults, facing_sums* facing, last_triangle* last,
+                   normal_window* window) {
+    const int faulty_class = unknown ? unknown_class : code;
+    const bool drawing = run.style != nullptr;
+    if (drawing && is_repeat(*last, index, code, unknown)) {
+        // The same pixels would be drawn again: only what it counts.
+        if (last->faults[0] < 0) {
+            ++faults->drawn;
+            return;
+        }
+        for (int kind : last->faults) {
+            if (kind >= 0) note_fault(&faults->kind[kind], line);
+        }
+        ++faults->faulty_in_class[faulty_class];
         return;
     }
-    for (int i = 0; i < 3; ++i) points[i] = project_point(*run.view, corner[i]);
-    draw_triangle(run.picture, points, triangle_colour(*run.view, normal, code, unknown));
+    int kinds[2] = {-1, -1};
+    const bool faulty = find_faults(run, index, kinds);
+    if (drawing) {
+        *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
+    }
+    if (faulty) {
+        for (int kind : kinds) {
+            if (kind >= 0) note_fault(&faults->kind[kind], line);
+        }
+        ++faults->faulty_in_class[faulty_class];
+        if (drawing) mark_corners(run, index);
+        return;
+    }
+    const float* corner[3];
+    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
+    if (drawing) {
+        ++faults->drawn;
+        return draw_one(run, corner, index, code, unknown);
+    }
+    double normal[3];
+    find_normal(corner, normal);
+    for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
+    facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (run.normals == nullptr) return;
+    if (normal[run.up] < 0) {
+        for (double& value : normal) value = -value;
+    }
+    add_through_window(run.normals, window, index, normal);
 }
 
 void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
-    const part_survey& counted = run->survey->parts[index];
+    const part_survey& counted = run->source.survey->parts[index];
+    const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
+    open_layout_part(&input, &cursor, *run->source.layout, buffer, capacity, index);
     const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
+    // The stray vertices' lines are noted while drawing.
+    const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
     terrain_code code = counted.code_before;
     bool unknown = counted.unknown_before;
     // The whole input starts with every index held, at -1.
@@ -111,11 +203,16 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     std::int64_t vertices_seen = counted.vertex_lines_before;
     std::int64_t line_number = counted.lines_before;
     std::int64_t triangles = 0;
+    last_triangle last;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
         switch (classify_line(line)) {
             case line_kind::vertex:
+                if (notes_strays && vertices_seen < vertices.count &&
+                    is_stray(*run->source.frame, vertices.coordinates.get() + 3 * vertices_seen)) {
+                    note_fault(&own.faults.stray_vertices, line_number);
+                }
                 ++vertices_seen;
                 break;
             case line_kind::material: {
@@ -139,13 +236,13 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                     own.waiting.push_back(face);
                     break;
                 }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing);
+                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
                 if (supplied < 3) break;
                 std::int64_t corner;
                 while (read_face_corner_value(&corners, &corner)) {
                     advance_face_fan(own.held, corner);
                     ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing);
+                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
                 }
                 break;
             }
@@ -153,6 +250,8 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 break;
         }
     }
+    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    own.window = normal_window();
     own.result = judge_part_reading(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
                                         vertices_seen - counted.vertex_lines_before == counted.vertex_lines &&
@@ -161,15 +260,15 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
 
 // In file order: the waiting faces of each part take the indices held before
 // it, and each part's held indices become those after it.
-void draw_waiting_faces(drawing_run* run) {
+void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiting) {
     std::int64_t before[3] = {-1, -1, -1};
-    for (std::size_t index = 0; index < run->survey->parts_in_input; ++index) {
+    for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
-        if (run->survey->parts[index].triangles == 0) continue;
+        if (run->source.survey->parts[index].triangles == 0) continue;
         for (waiting_face& face : own.waiting) {
             for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
-            take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing);
         }
+        if (!own.waiting.empty()) with_waiting->push_back(index);
         for (int i = 0; i < 3; ++i) {
             if (i >= own.fields_held) own.held[i] = before[i];
             before[i] = own.held[i];
@@ -177,43 +276,48 @@ void draw_waiting_faces(drawing_run* run) {
     }
 }
 
-}  // namespace
-
-void note_fault(fault_list* faults, std::int64_t line) {
-    ++faults->count;
-    if (faults->lines_kept > 0 && faults->lines[faults->lines_kept - 1] == line) return;
-    if (faults->lines_kept < fault_lines_kept) faults->lines[faults->lines_kept++] = line;
-}
-
-void append_faults(fault_list* faults, const fault_list& later) {
-    const std::int64_t count = faults->count + later.count;
-    for (int i = 0; i < later.lines_kept; ++i) note_fault(faults, later.lines[i]);
-    faults->count = count;
-}
-
-// The third pass over the parts that hold faces; false when a part read otherwise than in the first.
-bool run_face_pass(drawing_run* run, pass_result* result) {
-    const mesh_survey& survey = *run->survey;
-    run->parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> with_faces;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        if (survey.parts[index].triangles > 0) with_faces.push_back(index);
+void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
+    auto* run = static_cast<drawing_run*>(context);
+    part_faces& own = run->parts[index];
+    last_triangle last;
+    for (const waiting_face& face : own.waiting) {
+        take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing,
+                      &last, &own.window);
     }
-    run_part_jobs(*run->layout, with_faces, draw_part, run);
+    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    own.window = normal_window();
+}
+
+// The pass over the parts that hold faces (and, while drawing a mesh with
+// strays, vertices); false when a part read otherwise than in the first.
+bool run_face_pass(drawing_run* run, pass_result* result) {
+    const mesh_survey& survey = *run->source.survey;
+    const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
+    run->parts.resize(survey.parts_in_input);
+    std::vector<std::size_t> to_read;
+    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
+        const part_survey& part = survey.parts[index];
+        if (part.triangles > 0 || (notes_strays && part.vertex_lines > 0)) to_read.push_back(index);
+    }
+    run_part_jobs(*run->source.layout, to_read, draw_part, run);
     std::vector<pass_result> results;
     for (const part_faces& part : run->parts) results.push_back(part.result);
     *result = first_failure(results.data(), results.size());
     if (result->outcome != pass_outcome::done) return false;
-    draw_waiting_faces(run);
+    std::vector<std::size_t> with_waiting;
+    settle_waiting_faces(run, &with_waiting);
+    run_part_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
     return true;
 }
 
-void measure_facing(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
-                    facing_sums* facing, pass_result* result) {
+}  // namespace
+
+void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
+                   pass_result* result) {
     drawing_run run;
-    run.layout = &layout;
-    run.survey = &survey;
-    run.vertices = &vertices;
+    run.source = source;
+    run.normals = normals;
+    run.up = up;
     *facing = facing_sums();
     if (!run_face_pass(&run, result)) return;
     // Summed in file order, so that any number of workers gives the same sums.
@@ -225,20 +329,20 @@ void measure_facing(const part_layout& layout, const mesh_survey& survey, const 
     }
 }
 
-void draw_faces(const part_layout& layout, const mesh_survey& survey, const gathered_vertices& vertices,
-                const picture_view& view, depth_picture* picture, mesh_faults* faults, pass_result* result) {
+void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
+                pass_result* result) {
     drawing_run run;
-    run.layout = &layout;
-    run.survey = &survey;
-    run.vertices = &vertices;
-    run.view = &view;
+    run.source = source;
+    run.style = &style;
     run.picture = picture;
     if (!run_face_pass(&run, result)) return;
     for (const part_faces& part : run.parts) {
-        for (int kind = 0; kind < fault_kind_count; ++kind) {
-            append_faults(&faults->kind[kind], part.waiting_faults.kind[kind]);
-            append_faults(&faults->kind[kind], part.faults.kind[kind]);
+        for (const mesh_faults* from : {&part.waiting_faults, &part.faults}) {
+            for (int kind = 0; kind < fault_kind_count; ++kind) append_faults(&faults->kind[kind], from->kind[kind]);
+            for (int c = 0; c < class_count; ++c) faults->faulty_in_class[c] += from->faulty_in_class[c];
+            faults->drawn += from->drawn;
         }
+        append_faults(&faults->stray_vertices, part.faults.stray_vertices);
     }
 }
 

@@ -22,6 +22,8 @@ struct mesh_preview {
     mesh_survey survey;
     mesh_faults faults;
     std::int64_t vertex_count = 0;
+    fault_list short_vertex_lines;        // vertex lines that supply fewer than three numbers
+    std::int64_t decimal_comma_line = 0;  // the first of them with a comma between digits, or 0
     picture_view view;
     std::vector<std::uint8_t> pixels;  // red, green and blue, rows from the top
     // A failure: the run's status, the file and the description to report.
@@ -31,12 +33,14 @@ struct mesh_preview {
 };
 
 // Previews file (input_size bytes, read with read_at) in parts of part_size
-// on thread_count workers: the picture's long side long_side pixels, seen
-// along up (0, 1, 2 for x, y, z), or along the axis choose_up_axis gives when
-// up is -1. Any part size and thread count give the same preview. On a
-// failure preview->status is -2 (map.obj couldn't be read or changed) or -1
-// (no memory for the picture), with what to report.
-void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, int thread_count,
-                       std::uint64_t part_size, mesh_preview* preview);
+// on thread_count workers: the picture's long side long_side pixels, framing
+// the mesh's bulk (its stray vertices left out), seen along up (0, 1, 2 for
+// x, y, z), or along the axis choose_up_axis gives when up is -1; shaded
+// smoothly, or each triangle flat when flat is true. Any part size and thread
+// count give the same preview. On a failure preview->status is -2 (map.obj
+// couldn't be read or changed, or its vertices don't fit in memory) or -1 (no
+// memory for the picture), with what to report.
+void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
+                       int thread_count, std::uint64_t part_size, mesh_preview* preview);
 
 }  // namespace objmap

@@ -9,6 +9,7 @@
 
 #include "converter/terrain_classification.h"
 #include "formats/mesh_records.h"
+#include "converter/fault_list.h"
 #include "preview/part_reading.h"
 
 namespace objmap {
@@ -16,13 +17,18 @@ namespace objmap {
 // Triangles for each terrain code, highest_terrain_code + 1 of them.
 constexpr int terrain_code_count = highest_terrain_code + 1;
 
-// A material line without a keyword, by its text: its triangles get code 0 in
+// A material line by its text, with the code it gives: one without a keyword
+// (no_terrain_keyword) is an unknown material, whose triangles get code 0 in
 // map.txt, as ocean's do.
-struct unknown_material {
+struct material_use {
     std::string text;             // the line as read, up to a zero byte
+    terrain_code code = no_terrain_keyword;
     std::int64_t first_line = 0;  // the first line that names it: 1-based in the whole file, or in its part
     std::int64_t triangles = 0;
 };
+
+// Whether a material line names no keyword.
+inline bool is_unknown(const material_use& material) { return material.code == no_terrain_keyword; }
 
 // What the first pass found in one part, and what holds at its start.
 struct part_survey {
@@ -34,11 +40,14 @@ struct part_survey {
     std::int64_t vertex_lines = 0;
     std::int64_t triangles = 0;
     std::int64_t triangles_before_material = 0;  // those before its first material line
+    fault_list faces_before_material;            // their lines, counted in the part
+    fault_list lines_with_zero;                  // lines holding a zero byte, counted in the part
+    bool starts_as_utf16 = false;                // its first line is the file's and looks like UTF-16
     std::int64_t code_triangles[terrain_code_count] = {};  // those after a known material line
-    std::vector<unknown_material> unknown;  // its own, first_line counted in the part
+    std::vector<material_use> materials;  // its own, first_line counted in the part
     bool has_material = false;
     terrain_code last_code = initial_terrain_code;  // the code of its last material line
-    int last_unknown = -1;  // that line's entry in unknown, or -1 when it is known
+    int last_material = -1;  // that line's entry in materials
     // Set by settle_survey: what the parts before it hold.
     std::int64_t lines_before = 0;
     std::int64_t vertex_lines_before = 0;
@@ -55,14 +64,17 @@ struct mesh_survey {
     std::int64_t vertex_lines = 0;
     std::int64_t triangles = 0;
     std::int64_t code_triangles[terrain_code_count] = {};
-    std::vector<unknown_material> unknown;  // in the order of their first lines, first_line in the file
+    std::vector<material_use> materials;  // in the order of their first lines, first_line in the file
+    fault_list faces_before_material;     // face lines before the first material line: code 15
+    fault_list lines_with_zero;           // not text: lines that hold a zero byte
+    bool looks_like_utf16 = false;        // its first bytes are UTF-16's
 };
 
 // Reads every part of layout on its workers and settles them.
 void survey_mesh(const part_layout& layout, mesh_survey* survey);
 
 // Sums the parts in file order: sets what each one starts with, adds its
-// triangles to the material in force and collects the unknown materials.
+// triangles to the material in force and collects the materials.
 void settle_survey(mesh_survey* survey);
 
 }  // namespace objmap

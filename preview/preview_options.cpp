@@ -37,6 +37,10 @@ bool read_preview_options(int count, const char* const* arguments, preview_optio
             options->version = true;
             continue;
         }
+        if (argument == "--flat") {
+            options->flat = true;
+            continue;
+        }
         std::string name = argument;
         std::string value;
         bool has_value = false;
@@ -70,17 +74,18 @@ bool read_preview_options(int count, const char* const* arguments, preview_optio
 }
 
 const char* preview_help_text() {
-    return "usage: objmap-preview [--size N] [--up x|y|z]\n"
+    return "usage: objmap-preview [--size N] [--up x|y|z] [--flat]\n"
            "\n"
            "Run in the folder that holds map.obj: draws the mesh seen from above,\n"
-           "each triangle in the colour of its terrain code, into map-preview.png,\n"
-           "and the picture with its legend into map-preview.html, and lists what\n"
-           "the mesh holds and what is wrong with it. map.obj and map.txt are not\n"
-           "touched.\n"
+           "each triangle in the colour of its terrain code, shaded smoothly by a\n"
+           "light from the top left, into map-preview.png, and the picture with its\n"
+           "legend into map-preview.html, and lists what the mesh holds and what\n"
+           "is wrong with it. map.obj and map.txt are not touched.\n"
            "\n"
            "  --size N     the picture's long side in pixels, 1 to 8192 (1024)\n"
            "  --up x|y|z   the axis that points up (the one the triangles face\n"
            "               the most)\n"
+           "  --flat       shade each triangle as one flat facet\n"
            "  --help       show this text\n"
            "  --version    show the version\n";
 }

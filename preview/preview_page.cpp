@@ -3,6 +3,7 @@
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
 
+
 namespace objmap {
 
 namespace {
@@ -21,16 +22,65 @@ std::string swatch(rgb_colour colour) {
     return "<span class=\"swatch\" style=\"background:" + hex_colour(colour) + "\"></span>";
 }
 
-std::string legend_row(rgb_colour colour, const std::string& name, const std::string& what, std::int64_t triangles) {
-    return "<tr><td>" + swatch(colour) + "</td><td>" + name + "</td><td>" + what + "</td><td class=\"count\">" +
-           number_text(triangles) + "</td></tr>\n";
+std::string cell(const std::string& text, const char* kind = nullptr) {
+    return std::string(kind != nullptr ? "<td class=\"" + std::string(kind) + "\">" : "<td>") + text + "</td>";
 }
 
-std::string fault_row(const std::string& what, const fault_list& faults) {
-    std::string row = "<tr><td>" + what + "</td><td class=\"count\">" + number_text(faults.count) + "</td><td>";
-    if (faults.count > 0) row += (faults.lines_kept == 1 ? "line " : "lines ") + name_fault_lines(faults);
-    return row + "</td></tr>\n";
+// The map's own materials that gave a code, each with its triangles and first line.
+std::string material_names(const mesh_survey& survey, terrain_code code) {
+    std::string names;
+    if (code == initial_terrain_code && survey.faces_before_material.count > 0) {
+        names += "<li>before any material line: " + number_text(survey.faces_before_material.count) + "</li>";
+    }
+    for (const material_use& material : survey.materials) {
+        if (material.code != code) continue;
+        names += "<li><code>" + escape_html(name_material(material)) + "</code>: " + number_text(material.triangles) +
+                 ", first on line " + number_text(material.first_line) + "</li>";
+    }
+    return names.empty() ? names : "<ul>" + names + "</ul>";
 }
+
+std::string legend_row(rgb_colour colour, const std::string& code, const std::string& keywords,
+                       const std::string& materials, std::int64_t triangles, std::int64_t faulty) {
+    return "<tr>" + cell(swatch(colour)) + cell(code, "code") + cell(keywords) + cell(materials) +
+           cell(number_text(triangles - faulty), "count") + cell(number_text(faulty), "count") + "</tr>\n";
+}
+
+std::string warning_row(const mesh_warning& warning) {
+    std::string row = "<tr>" + cell(escape_html(warning.what));
+    if (!warning.has_lines) {
+        row += cell("", "count") + cell("");
+    } else {
+        row += cell(number_text(warning.faults.count), "count");
+        row += cell(warning.faults.count == 0 ? ""
+                                              : (warning.faults.lines_kept == 1 ? "line " : "lines ") +
+                                                    name_fault_lines(warning.faults));
+    }
+    row += "</tr>\n";
+    if (!warning.hint.empty()) row += "<tr class=\"hint\"><td colspan=\"3\">" + escape_html(warning.hint) + "</td></tr>\n";
+    return row;
+}
+
+// The look of the page: the picture in proportion, at its own size or smaller
+// when the window is (smoothed, so a large one doesn't streak); the legend
+// beside it where there is room, else below it.
+const char page_style[] =
+    "body { font-family: sans-serif; margin: 1em 2em; }\n"
+    ".layout { display: flex; flex-wrap: wrap; gap: 1.5em 2.5em; align-items: flex-start; }\n"
+    ".picture { flex: 1 1 30em; min-width: 0; margin: 0; }\n"
+    ".picture img { display: block; width: auto; height: auto; max-width: 100%; max-height: 85vh; "
+    "border: 1px solid #888; }\n"
+    ".legend { flex: 0 1 38em; min-width: 0; }\n"
+    ".legend h2 { margin-top: 0; }\n"
+    "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
+    "td, th { padding: 4px 8px; text-align: left; vertical-align: middle; border-bottom: 1px solid #ddd; }\n"
+    "td.count, td.code { text-align: right; }\n"
+    "tr.hint td { border-bottom: 1px solid #ddd; font-style: italic; padding-left: 2em; }\n"
+    "ul { margin: 0; padding-left: 1.2em; }\n"
+    ".swatch { display: inline-block; width: 3.5em; height: 2.2em; border: 1px solid #444; }\n"
+    ".mark { display: inline-block; width: 1.6em; height: 1.6em; border-radius: 50%; background: #000; "
+    "border: 0.3em solid #000; box-shadow: inset 0 0 0 0.35em #fff; margin: 0 0.95em; }\n";
+
 
 }  // namespace
 
@@ -82,46 +132,50 @@ std::string escape_html(const std::string& text) {
     return escaped;
 }
 
-std::string make_preview_page(const mesh_survey& survey, const mesh_faults& faults, std::int64_t vertex_count,
-                              const picture_view& view, const std::string& png) {
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>map.obj preview</title>\n"
-        "<style>\n"
-        "body { font-family: sans-serif; margin: 1em 2em; }\n"
-        "img { border: 1px solid #888; max-width: 100%; image-rendering: pixelated; }\n"
-        "table { border-collapse: collapse; margin-bottom: 1em; }\n"
-        "td, th { padding: 2px 10px; text-align: left; vertical-align: middle; }\n"
-        "td.count { text-align: right; }\n"
-        ".swatch { display: inline-block; width: 1.4em; height: 1em; border: 1px solid #444; }\n"
-        "</style>\n</head>\n<body>\n<h1>map.obj seen from above</h1>\n<p>";
-    page += count_of(vertex_count, "vertex", "vertices") + ", " + count_of(survey.triangles, "triangle", "triangles") +
-            ", seen from " +
-            name_view(view) + "; " + number_text(view.width) + " x " + number_text(view.height) +
-            " pixels. Each triangle has the colour of its terrain code, lighter where it faces the top left, "
-            "darker where it faces away; where triangles overlap, the highest is shown. Black is no triangle.</p>\n";
-    page += "<p><img alt=\"map.obj seen from above\" width=\"" + number_text(view.width) + "\" height=\"" +
-            number_text(view.height) + "\" src=\"data:image/png;base64," + encode_base64(png) + "\"></p>\n";
-    page += "<h2>Legend</h2>\n<table>\n<tr><th></th><th>code</th><th>material keywords</th><th>triangles</th></tr>\n";
+std::string make_preview_page(const mesh_preview& preview, const std::string& png) {
+    const mesh_survey& survey = preview.survey;
+    const mesh_faults& faults = preview.faults;
+    const picture_view& view = preview.view;
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>map.obj preview</title>\n<style>\n";
+    page += page_style;
+    page += "</style>\n</head>\n<body>\n<h1>map.obj seen from above</h1>\n<p>";
+    page += count_of(preview.vertex_count, "vertex", "vertices") + ", " +
+            count_of(survey.triangles, "triangle", "triangles") + ", seen from " + name_view(view) + "; " +
+            number_text(view.width) + " x " + number_text(view.height) +
+            " pixels. Each triangle has the colour of its terrain code, lit from the top left: lighter where the "
+            "ground faces the light, darker where it faces away, a little lighter the higher it lies; flat ground "
+            "halfway up has the legend's colour. Where triangles overlap, the highest is shown. Black is no "
+            "triangle; a black and white ring marks a corner of a faulty triangle.</p>\n";
+    page += "<div class=\"layout\">\n<figure class=\"picture\"><img id=\"picture\" alt=\"map.obj seen from above\" "
+            "width=\"" + number_text(view.width) + "\" height=\"" + number_text(view.height) +
+            "\" src=\"data:image/png;base64," + encode_base64(png) + "\"></figure>\n";
+    page += "<section class=\"legend\">\n<h2>Legend</h2>\n<table>\n<tr><th></th><th>code</th><th>keywords</th>"
+            "<th>the map's materials: triangles, first line</th><th>drawn</th><th>faulty</th></tr>\n";
     for (terrain_code code = 0; code < terrain_code_count; ++code) {
         if (survey.code_triangles[code] == 0) continue;
         page += legend_row(terrain_colour(code), number_text(code), name_terrain_keywords(code),
-                           survey.code_triangles[code]);
+                           material_names(survey, code), survey.code_triangles[code], faults.faulty_in_class[code]);
     }
-    for (const unknown_material& material : survey.unknown) {
-        page += legend_row(unknown_material_colour, "0 (unknown)",
-                           "<code>" + escape_html(material.text) + "</code> (first on line " +
-                               number_text(material.first_line) + ")",
-                           material.triangles);
+    std::string unknown;
+    std::int64_t unknown_triangles = 0;
+    for (const material_use& material : survey.materials) {
+        if (!is_unknown(material)) continue;
+        unknown += "<li><code>" + escape_html(name_material(material)) + "</code>: " +
+                   number_text(material.triangles) + ", first on line " + number_text(material.first_line) + "</li>";
+        unknown_triangles += material.triangles;
     }
-    page += "</table>\n<h2>Faults</h2>\n<table>\n<tr><th>triangles</th><th>count</th><th>first lines</th></tr>\n";
-    page += fault_row("with an index outside the " + count_of(vertex_count, "vertex", "vertices"),
-                      faults.kind[fault_outside]);
-    page += fault_row("with two equal indices", faults.kind[fault_degenerate]);
-    if (faults.kind[fault_infinite].count > 0) {
-        page += fault_row("with an infinite coordinate", faults.kind[fault_infinite]);
+    if (!unknown.empty()) {
+        page += legend_row(unknown_material_colour, "0", "no keyword: unknown, code 0 in map.txt as ocean",
+                           "<ul>" + unknown + "</ul>", unknown_triangles, faults.faulty_in_class[unknown_class]);
     }
-    page += "</table>\n<p>Faulty triangles are not drawn. Unknown materials get code 0 in map.txt, as ocean does.</p>\n"
-            "</body>\n</html>\n";
+    page += "<tr><td><span class=\"mark\"></span></td><td></td><td colspan=\"4\">a corner of a faulty triangle "
+            "(the triangle is not drawn)</td></tr>\n";
+    page += "</table>\n<h2>Warnings</h2>\n<table>\n<tr><th></th><th>count</th><th>first lines</th></tr>\n";
+    for (const mesh_warning& warning : list_warnings(preview)) page += warning_row(warning);
+    page += "</table>\n</section>\n</div>\n";
+    page += "</body>\n</html>\n";
     return page;
 }
 

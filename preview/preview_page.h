@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "preview/face_drawing.h"
-#include "preview/mesh_survey.h"
-#include "preview/picture_view.h"
+#include "preview/mesh_preview.h"
 
 namespace objmap {
 
@@ -18,11 +16,11 @@ std::string encode_base64(const std::string& data);
 // their visible symbols (a CR as U+240D).
 std::string escape_html(const std::string& text);
 
-// The page: the picture, how it is seen, a legend row for each terrain code
-// present (its colour, code, keywords and triangles) and for each unknown
-// material (the warning colour, its line, triangles and first line), and the
-// summary's counts of faulty triangles.
-std::string make_preview_page(const mesh_survey& survey, const mesh_faults& faults, std::int64_t vertex_count,
-                              const picture_view& view, const std::string& png);
+// The page: the picture, how it is seen and how to read it; beside it (or
+// below, in a narrow window) the legend, a row for each terrain code present
+// (its colour, code, keywords, the map's materials that gave it with their
+// triangles and first lines, the drawn and the faulty triangles) and one for
+// the unknown materials, and the warnings in the console's words.
+std::string make_preview_page(const mesh_preview& preview, const std::string& png);
 
 }  // namespace objmap

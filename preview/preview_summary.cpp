@@ -8,26 +8,28 @@ namespace {
 
 const char* const axis_names[] = {"x", "y", "z"};
 
-// A fault's line: its text, then "none" or the count and the first lines.
-std::string fault_line(const char* text, const fault_list& faults) {
-    std::string line = text;
+// A warning's line: its text, then "none" or the count and the first lines.
+std::string warning_line(const mesh_warning& warning) {
+    std::string line = warning.what;
+    if (!warning.has_lines) return line + "\n" + (warning.hint.empty() ? "" : "  " + warning.hint + "\n");
     line += ": ";
-    if (faults.count == 0) return line + "none\n";
-    line += number_text(faults.count);
-    line += faults.lines_kept == 1 ? ", on line " : ", on lines ";
-    return line + name_fault_lines(faults) + "\n";
+    if (warning.faults.count == 0) return line + "none\n";
+    line += number_text(warning.faults.count);
+    line += warning.faults.lines_kept == 1 ? ", on line " : ", on lines ";
+    line += name_fault_lines(warning.faults) + "\n";
+    if (!warning.hint.empty()) line += "  " + warning.hint + "\n";
+    return line;
+}
+
+mesh_warning make_warning(const std::string& what, const fault_list& faults, const std::string& hint = "") {
+    mesh_warning warning;
+    warning.what = what;
+    warning.faults = faults;
+    warning.hint = hint;
+    return warning;
 }
 
 }  // namespace
-
-std::string count_of(std::int64_t count, const char* one, const char* many) {
-    return number_text(count) + " " + (count == 1 ? one : many);
-}
-
-std::string number_text(std::int64_t value) {
-    char text[integer_text_capacity];
-    return std::string(text, format_integer(value, text));
-}
 
 std::string name_terrain_keywords(terrain_code code) {
     const char* keywords[8];
@@ -40,25 +42,71 @@ std::string name_terrain_keywords(terrain_code code) {
     return names;
 }
 
-std::string name_fault_lines(const fault_list& faults) {
-    std::string lines;
-    for (int i = 0; i < faults.lines_kept; ++i) {
-        if (i > 0) lines += ", ";
-        lines += number_text(faults.lines[i]);
-    }
-    // More triangles than lines kept may still all lie on those lines: say
-    // "..." only when the list is full.
-    if (faults.lines_kept == fault_lines_kept && faults.count > fault_lines_kept) lines += ", ...";
-    return lines;
-}
-
 std::string name_view(const picture_view& view) {
     return std::string("+") + axis_names[view.up] + " (+" + axis_names[view.right] + " to the right, " +
            (view.top_negative ? "-" : "+") + axis_names[view.top] + " to the top)";
 }
 
-std::string describe_mesh(const mesh_survey& survey, const mesh_faults& faults, std::int64_t vertex_count) {
-    std::string text = count_of(vertex_count, "vertex", "vertices") + ", " +
+std::string name_material(const material_use& material) {
+    const std::string& text = material.text;
+    std::size_t at = text.find("usemtl");
+    if (at != 0) return text;
+    at += 6;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    return at < text.size() ? text.substr(at) : text;
+}
+
+std::vector<mesh_warning> list_warnings(const mesh_preview& preview) {
+    const mesh_survey& survey = preview.survey;
+    const mesh_faults& faults = preview.faults;
+    std::vector<mesh_warning> warnings;
+    warnings.push_back(make_warning(
+        "triangles with an index outside the " + count_of(preview.vertex_count, "vertex", "vertices"),
+        faults.kind[fault_outside]));
+    warnings.push_back(make_warning("triangles with two equal indices", faults.kind[fault_degenerate]));
+    if (faults.kind[fault_infinite].count > 0) {
+        warnings.push_back(make_warning("triangles with an infinite coordinate, not drawn", faults.kind[fault_infinite]));
+    }
+    if (survey.faces_before_material.count > 0) {
+        warnings.push_back(make_warning("triangles before the first material line", survey.faces_before_material,
+                                        "They get code 15, deep_ocean, in map.txt: put a usemtl line before the "
+                                        "first face to give them another."));
+    }
+    if (preview.short_vertex_lines.count > 0) {
+        std::string hint = "Each keeps the numbers it lacks from the vertex line before (0 before any).";
+        if (preview.decimal_comma_line != 0) {
+            hint += " Line " + number_text(preview.decimal_comma_line) +
+                    " has a comma between digits: write decimals with a point, as 1.5, not 1,5.";
+        }
+        warnings.push_back(
+            make_warning("vertex lines with fewer than three numbers", preview.short_vertex_lines, hint));
+    }
+    if (survey.lines_with_zero.count > 0) {
+        warnings.push_back(make_warning("lines with a zero byte, which text doesn't hold", survey.lines_with_zero,
+                                        survey.looks_like_utf16
+                                            ? "map.obj looks like UTF-16 text: save it as UTF-8 or ASCII."
+                                            : "Each is read only up to its zero byte; a file of many is no OBJ "
+                                              "text at all."));
+    }
+    if (faults.stray_vertices.count > 0) {
+        warnings.push_back(make_warning("stray vertices, far outside the rest of the mesh", faults.stray_vertices,
+                                        "The picture frames the rest."));
+        warnings.push_back(make_warning("triangles that reach a stray vertex, not drawn", faults.kind[fault_stray]));
+    }
+    if (faults.drawn == 0) {
+        mesh_warning none;
+        none.what = survey.triangles == 0 ? "no triangles to draw: map.obj holds no face lines"
+                                          : "no triangles to draw: every one is faulty";
+        none.has_lines = false;
+        warnings.push_back(none);
+    }
+    return warnings;
+}
+
+std::string describe_mesh(const mesh_preview& preview) {
+    const mesh_survey& survey = preview.survey;
+    const mesh_faults& faults = preview.faults;
+    std::string text = count_of(preview.vertex_count, "vertex", "vertices") + ", " +
                        count_of(survey.triangles, "triangle", "triangles") + "\n";
     bool any_code = false;
     for (terrain_code code = 0; code < terrain_code_count; ++code) {
@@ -67,22 +115,30 @@ std::string describe_mesh(const mesh_survey& survey, const mesh_faults& faults, 
         if (!any_code) text += "triangles by terrain code:\n";
         any_code = true;
         text += "  " + std::string(code < 10 ? " " : "") + number_text(code) + " " + name_terrain_keywords(code) +
-                ": " + number_text(triangles) + "\n";
-    }
-    if (!survey.unknown.empty()) {
-        text += "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n";
-        for (const unknown_material& material : survey.unknown) {
-            text += "  " + material.text + ": " + count_of(material.triangles, "triangle", "triangles") +
-                    ", first on line " + number_text(material.first_line) + "\n";
+                ": " + number_text(triangles);
+        if (faults.faulty_in_class[code] > 0) text += ", " + number_text(faults.faulty_in_class[code]) + " faulty";
+        text += "\n";
+        if (code == initial_terrain_code && survey.faces_before_material.count > 0) {
+            text += "       before any material line: " + number_text(survey.faces_before_material.count) + "\n";
+        }
+        for (const material_use& material : survey.materials) {
+            if (material.code != code) continue;
+            text += "       " + name_material(material) + ": " + number_text(material.triangles) + ", first on line " +
+                    number_text(material.first_line) + "\n";
         }
     }
-    text += fault_line(("triangles with an index outside the " + count_of(vertex_count, "vertex", "vertices"))
-                           .c_str(),
-                       faults.kind[fault_outside]);
-    text += fault_line("triangles with two equal indices", faults.kind[fault_degenerate]);
-    if (faults.kind[fault_infinite].count > 0) {
-        text += fault_line("triangles with an infinite coordinate, not drawn", faults.kind[fault_infinite]);
+    bool any_unknown = false;
+    for (const material_use& material : survey.materials) {
+        if (!is_unknown(material)) continue;
+        if (!any_unknown) text += "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n";
+        any_unknown = true;
+        text += "  " + material.text + ": " + count_of(material.triangles, "triangle", "triangles") +
+                ", first on line " + number_text(material.first_line) + "\n";
     }
+    if (any_unknown && faults.faulty_in_class[unknown_class] > 0) {
+        text += "  faulty: " + number_text(faults.faulty_in_class[unknown_class]) + "\n";
+    }
+    for (const mesh_warning& warning : list_warnings(preview)) text += warning_line(warning);
     return text;
 }
 

@@ -6,8 +6,8 @@ namespace objmap {
 
 namespace {
 
-// From the top left and above, normalised: (-1, 1, 2) / sqrt(6).
-constexpr double light[3] = {-light_height / 2, light_height / 2, light_height};
+// From the top left, 45° high.
+constexpr double light[3] = {-0.5, 0.5, light_height};
 
 std::uint32_t shade_channel(std::uint8_t channel, double shade) {
     const double value = channel * shade + 0.5;
@@ -25,6 +25,12 @@ double shade_of_normal(const double* normal) {
     if (shade < darkest_shade) shade = darkest_shade;
     if (shade > lightest_shade) shade = lightest_shade;
     return shade;
+}
+
+double shade_of_height(double height_part) {
+    if (height_part < 0) height_part = 0;
+    if (height_part > 1) height_part = 1;
+    return 1 + height_lightening * (height_part - 0.5);
 }
 
 std::uint32_t shade_colour(rgb_colour colour, double shade) {

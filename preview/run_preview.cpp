@@ -23,26 +23,55 @@ void show_text(const std::string& text) {
     write_standard_output(text.data(), text.size());
 }
 
-// Creates name and writes bytes to it; reports what fails and returns the status.
-int write_whole_file(const console& out, const char* name, const std::string& bytes, int input_handle) {
-    // Creating it would empty map.obj when it leads there.
-    if (is_same_file(name, input_handle)) {
-        report_file_error(out, name, "is the same file as map.obj");
-        return status_output_failed;
+// The picture and the page, each made under a temporary name beside its
+// destination and put in place only once both are whole: a run that fails
+// leaves the pair that was there before.
+struct staged_pair {
+    const char* name[2] = {picture_file_name, page_file_name};
+    staged_file file[2];
+};
+
+// Reports name's failure and gives the run's status.
+int report_output_error(const console& out, const char* name, int error) {
+    // objmap's own text for a map.txt that leads to map.obj.
+    report_file_error(out, name, error == error_destination_is_input ? output_is_input().description
+                                                                     : describe_error(error));
+    return status_output_failed;
+}
+
+// Creates both temporary files; reports each destination that can't be
+// replaced (a folder, a read-only file, a link to map.obj) and then makes none.
+int stage_pair(const console& out, staged_pair* pair, int input_handle) {
+    int status = status_success;
+    for (int i = 0; i < 2; ++i) {
+        const int error = create_staged_file(pair->name[i], input_handle, &pair->file[i]);
+        if (error != 0) status = report_output_error(out, pair->name[i], error);
     }
-    int handle = -1;
-    int error = create_output_file(name, &handle);
-    if (error == 0) {
-        byte_sink sink = file_byte_sink(&handle);
-        if (!sink.write(sink.context, bytes.data(), bytes.size(), &error)) {
-            (void)close_file(handle);  // what failed is reported
-        } else {
-            error = close_file(handle);
+    if (status != status_success) {
+        for (staged_file& file : pair->file) discard_staged_file(&file);
+    }
+    return status;
+}
+
+// Writes both files and puts them in place; on a failure reports it and
+// leaves what is not yet placed as it was.
+int place_pair(const console& out, staged_pair* pair, const std::string* bytes) {
+    for (int i = 0; i < 2; ++i) {
+        int error = 0;
+        byte_sink sink = file_byte_sink(&pair->file[i].handle);
+        if (!sink.write(sink.context, bytes[i].data(), bytes[i].size(), &error)) {
+            for (staged_file& file : pair->file) discard_staged_file(&file);
+            return report_output_error(out, pair->name[i], error);
         }
     }
-    if (error == 0) return status_success;
-    report_file_error(out, name, describe_error(error));
-    return status_output_failed;
+    for (int i = 0; i < 2; ++i) {
+        const int error = place_staged_file(&pair->file[i]);
+        if (error != 0) {
+            discard_staged_file(&pair->file[1]);
+            return report_output_error(out, pair->name[i], error);
+        }
+    }
+    return status_success;
 }
 
 // Reads map.obj, open as input_handle, into the picture; shows the summary,
@@ -55,21 +84,26 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
         return status_input_failed;
     }
     mesh_preview preview;
-    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, count_usable_cpus(),
-                      preview_part_size, &preview);
+    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat,
+                      count_usable_cpus(), preview_part_size, &preview);
     if (preview.status != status_success) {
         report_file_error(out, preview.file_name, preview.description.c_str());
         return preview.status;
     }
     const picture_view& view = preview.view;
-    show_text(describe_mesh(preview.survey, preview.faults, preview.vertex_count));
-    const std::string png = encode_png(view.width, view.height, preview.pixels.data());
+    show_text(describe_mesh(preview));
+    staged_pair pair;
+    int status = stage_pair(out, &pair, input_handle);
+    if (status != status_success) return status;
+    std::string bytes[2];
+    if (!encode_png(view.width, view.height, preview.pixels.data(), count_usable_cpus(), &bytes[0])) {
+        for (staged_file& file : pair.file) discard_staged_file(&file);
+        report_file_error(out, picture_file_name, "too large a picture to compress in memory");
+        return status_output_failed;
+    }
     preview.pixels = std::vector<std::uint8_t>();
-    int status = write_whole_file(out, picture_file_name, png, input_handle);
-    const int page_status = write_whole_file(
-        out, page_file_name, make_preview_page(preview.survey, preview.faults, preview.vertex_count, view, png),
-        input_handle);
-    if (status == status_success) status = page_status;
+    bytes[1] = make_preview_page(preview, bytes[0]);
+    status = place_pair(out, &pair, bytes);
     if (status != status_success) return status;
     show_text(std::string("\npicture: ") + picture_file_name + ", " + number_text(view.width) + " x " +
                       number_text(view.height) + " pixels, seen from " + name_view(view) +

@@ -3,9 +3,6 @@
 
 namespace objmap {
 
-// The status of a command line that couldn't be read.
-constexpr int status_bad_arguments = 1;
-
 // Reads the arguments after the program's name; with --help or --version shows
 // that text and returns 0; with a bad one shows the reason and the usage on
 // standard error and returns status_bad_arguments. Else reads "map.obj" as the

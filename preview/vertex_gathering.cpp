@@ -12,10 +12,23 @@ namespace objmap {
 
 namespace {
 
+// A comma with a digit on each side, as "1,5" where a decimal point is meant.
+bool has_decimal_comma(const mesh_line& line) {
+    for (std::size_t i = 1; i + 1 < line.length; ++i) {
+        if (line.text[i] == ',' && line.text[i - 1] >= '0' && line.text[i - 1] <= '9' && line.text[i + 1] >= '0' &&
+            line.text[i + 1] <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What one part's reading leaves for the fix in file order.
 struct part_vertices {
     std::int64_t carried[3] = {};  // its first vertex lines that take field i from before the part
     vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
+    fault_list short_lines;                 // counted in the part
+    std::int64_t decimal_comma_line = 0;    // counted in the part
     pass_result result;
 };
 
@@ -38,14 +51,20 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     float held[3] = {0, 0, 0};
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
+    std::int64_t line_number = 0;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
+        ++line_number;
         if (classify_line_start(line) != line_kind::vertex) continue;
         if (seen == counted.vertex_lines) {
             ++seen;  // more than counted: a changed file, and no room for it
             break;
         }
         const int supplied = parse_vertex_values(line, held);
+        if (supplied < 3) {
+            note_fault(&own.short_lines, line_number);
+            if (own.decimal_comma_line == 0 && has_decimal_comma(line)) own.decimal_comma_line = line_number;
+        }
         if (supplied > fields_held) fields_held = supplied;
         for (int axis = 0; axis < 3; ++axis) {
             out[axis] = held[axis];
@@ -67,6 +86,10 @@ void fill_fields_from_before(gathering_run* run) {
         const part_survey& counted = run->survey->parts[index];
         const part_vertices& own = run->parts[index];
         if (counted.vertex_lines == 0) continue;
+        append_faults(&run->vertices->short_lines, shift_fault_lines(own.short_lines, counted.lines_before));
+        if (run->vertices->decimal_comma_line == 0 && own.decimal_comma_line != 0) {
+            run->vertices->decimal_comma_line = counted.lines_before + own.decimal_comma_line;
+        }
         float* first = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
         for (int axis = 0; axis < 3; ++axis) {
             for (std::int64_t i = 0; i < own.carried[axis]; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "converter/fault_list.h"
 #include "preview/mesh_survey.h"
 #include "preview/part_reading.h"
 #include "preview/vertex_bounds.h"
@@ -17,6 +18,8 @@ struct gathered_vertices {
     std::int64_t count = 0;
     std::unique_ptr<float[]> coordinates;  // x, y and z of each vertex in turn
     vertex_bounds bounds = empty_bounds();
+    fault_list short_lines;              // vertex lines that supply fewer than three numbers
+    std::int64_t decimal_comma_line = 0;  // the first of them with a comma between digits, or 0
 };
 
 // Reads the coordinates of survey's vertex lines. False when there is no

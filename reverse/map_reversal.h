@@ -13,7 +13,7 @@
 #include "formats/terrain_mesh_writer.h"
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
-#include "preview/face_drawing.h"
+#include "converter/fault_list.h"
 
 namespace objmap {
 

@@ -1,7 +1,7 @@
 #include "reverse/reverse_summary.h"
 
 #include "converter/terrain_classification.h"
-#include "preview/preview_summary.h"
+#include "converter/fault_list.h"
 
 namespace objmap {
 

@@ -53,12 +53,19 @@ TEST_F(PreviewEndToEnd, PreviewsTheExampleMapAndTouchesNoOtherFile) {
                   "16 vertices, 18 triangles\n"
                   "triangles by terrain code:\n"
                   "   0 ocean, steppe_mountain: 2\n"
+                  "       ocean_shallow: 2, first on line 40\n"
                   "   1 mountain: 2\n"
+                  "       mountain: 2, first on line 57\n"
                   "   3 plain: 4\n"
+                  "       plain: 4, first on line 45\n"
                   "   8 river: 2\n"
+                  "       river: 2, first on line 43\n"
                   "   9 mountain_forest: 2\n"
+                  "       mountain_forest: 2, first on line 54\n"
                   "  11 forest: 2\n"
+                  "       forest: 2, first on line 49\n"
                   "  15 deep_ocean: 2\n"
+                  "       deep_ocean: 2, first on line 37\n"
                   "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n"
                   "  usemtl lava: 2 triangles, first on line 52\n"
                   "triangles with an index outside the 16 vertices: none\n"
@@ -71,9 +78,10 @@ TEST_F(PreviewEndToEnd, PreviewsTheExampleMapAndTouchesNoOtherFile) {
     const std::string png = read_file(path("map-preview.png"));
     EXPECT_TRUE(png == read_file(OBJMAP_SOURCE_DIR "/docs/preview-example.png"));
     const std::string page = read_file(path("map-preview.html"));
-    EXPECT_NE(page.find("<img alt=\"map.obj seen from above\" width=\"1024\" height=\"1024\" src=\"data:image/png;base64,"),
+    EXPECT_NE(page.find("alt=\"map.obj seen from above\" width=\"1024\" height=\"1024\" src=\"data:image/png;base64,"),
               std::string::npos);
-    EXPECT_NE(page.find("<code>usemtl lava</code> (first on line 52)"), std::string::npos);
+    EXPECT_NE(page.find("<li><code>ocean_shallow</code>: 2, first on line 40</li>"), std::string::npos);
+    EXPECT_NE(page.find("<li><code>lava</code>: 2, first on line 52</li>"), std::string::npos);
     EXPECT_EQ(read_file(path("map.obj")), mesh);
     EXPECT_FALSE(file_exists(path("map.txt")));
 }
@@ -85,17 +93,21 @@ TEST_F(PreviewEndToEnd, FaultsAreWarningsWithTheirLines) {
     const run_result result = run({"--size", "64"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(result.output.substr(0, title.size() + 366),
-              title +
-                  "3 vertices, 9 triangles\n"
-                  "triangles by terrain code:\n"
-                  "  11 forest: 2\n"
-                  "  15 deep_ocean: 2\n"
-                  "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n"
-                  "  usemtl lava: 4 triangles, first on line 6\n"
-                  "  usemtl swamp: 1 triangle, first on line 9\n"
-                  "triangles with an index outside the 3 vertices: 3, on lines 4, 5, 15\n"
-                  "triangles with two equal indices: 2, on lines 7, 8\n");
+    const std::string summary =
+        "3 vertices, 9 triangles\n"
+        "triangles by terrain code:\n"
+        "  11 forest: 2, 1 faulty\n"
+        "       forest: 2, first on line 13\n"
+        "  15 deep_ocean: 2, 2 faulty\n"
+        "       before any material line: 2\n"
+        "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n"
+        "  usemtl lava: 4 triangles, first on line 6\n"
+        "  usemtl swamp: 1 triangle, first on line 9\n"
+        "  faulty: 2\n"
+        "triangles with an index outside the 3 vertices: 3, on lines 4, 5, 15\n"
+        "triangles with two equal indices: 2, on lines 7, 8\n"
+        "triangles before the first material line: 2, on lines 4, 5\n";
+    EXPECT_EQ(result.output.substr(0, title.size() + summary.size()), title + summary);
     EXPECT_NE(result.output.find("picture: map-preview.png, 64 x 64 pixels"), std::string::npos);
 }
 
@@ -114,13 +126,13 @@ TEST_F(PreviewEndToEnd, ABadOptionIsRefusedWithItsReasonAndTheUsage) {
     EXPECT_EQ(bad.output, "");
     EXPECT_EQ(bad.error.substr(0, bad.error.find('\n') + 1),
               "objmap-preview: --size takes a whole number of pixels from 1 to 8192, not \"0\"\n");
-    EXPECT_NE(bad.error.find("usage: objmap-preview [--size N] [--up x|y|z]\n"), std::string::npos);
+    EXPECT_NE(bad.error.find("usage: objmap-preview [--size N] [--up x|y|z] [--flat]\n"), std::string::npos);
     const run_result unknown = run({"--colour"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.error.substr(0, unknown.error.find('\n') + 1), "objmap-preview: unknown option \"--colour\"\n");
     const run_result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.compare(0, 46, "usage: objmap-preview [--size N] [--up x|y|z]\n"), 0);
+    EXPECT_EQ(help.output.compare(0, 55, "usage: objmap-preview [--size N] [--up x|y|z] [--flat]\n"), 0);
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.compare(0, 15, "objmap-preview "), 0);
@@ -136,31 +148,66 @@ TEST_F(PreviewEndToEnd, NoMapObj) {
     EXPECT_FALSE(file_exists(path("map-preview.html")));
 }
 
-TEST_F(PreviewEndToEnd, APictureThatCantBeWrittenIsReported) {
+TEST_F(PreviewEndToEnd, APictureThatCantBeWrittenIsReportedAndThePageIsLeftAsItWas) {
     write_file(path("map.obj"), "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    write_file(path("map-preview.html"), "the page before");
     ASSERT_EQ(mkdir(path("map-preview.png").c_str(), 0755), 0);
     const run_result result = run();
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.error, "map-preview.png: Is a directory\n");
     EXPECT_EQ(result.output.substr(result.output.size() - enter_prompt.size()), enter_prompt);
     EXPECT_EQ(result.output.find("picture:"), std::string::npos);
+    EXPECT_EQ(read_file(path("map-preview.html")), "the page before");
+    EXPECT_EQ(objmap_test::list_directory(directory).size(), 3u) << "a temporary file was left";
 }
 
 class PosixOnlyPreviewEndToEnd : public PreviewEndToEnd {};
 
-// A picture's name that leads to map.obj: creating it would empty map.obj.
-TEST_F(PosixOnlyPreviewEndToEnd, APictureThatIsMapObjItselfIsRefused) {
+// A destination that can't be replaced, picture or page: it is reported, and
+// neither file of the pair before is replaced.
+TEST_F(PosixOnlyPreviewEndToEnd, ADestinationThatCantBeReplacedLeavesThePairBefore) {
     const std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n";
+    struct destination_case {
+        const char* how;
+        const char* error;
+    };
+    const destination_case cases[] = {
+        {"a link to map.obj", "is the same file as map.obj"},
+        {"a folder", "Is a directory"},
+        {"a read-only file", "Permission denied"},
+    };
     for (const char* name : {"map-preview.png", "map-preview.html"}) {
-        SCOPED_TRACE(name);
-        write_file(path("map.obj"), mesh);
-        ASSERT_EQ(symlink(path("map.obj").c_str(), path(name).c_str()), 0);
-        const run_result result = run();
-        EXPECT_EQ(result.status, 255);
-        EXPECT_EQ(result.error, std::string(name) + ": is the same file as map.obj\n");
-        EXPECT_EQ(read_file(path("map.obj")), mesh);
-        ASSERT_EQ(unlink(path("map-preview.png").c_str()), 0);
-        ASSERT_EQ(unlink(path("map-preview.html").c_str()), 0);
+        for (const destination_case& entry : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + entry.how);
+            // Root may write a read-only file.
+            if (std::string(entry.how) == "a read-only file" && geteuid() == 0) continue;
+            objmap_test::remove_tree(directory);
+            directory = objmap_test::make_temporary_directory();
+            write_file(path("map.obj"), mesh);
+            write_file(path("map-preview.png"), "the picture before");
+            write_file(path("map-preview.html"), "the page before");
+            const std::string before = std::string(name) == "map-preview.png" ? "the picture before" : "the page before";
+            if (std::string(entry.how) == "a link to map.obj") {
+                ASSERT_EQ(unlink(path(name).c_str()), 0);
+                ASSERT_EQ(symlink(path("map.obj").c_str(), path(name).c_str()), 0);
+            } else if (std::string(entry.how) == "a folder") {
+                ASSERT_EQ(unlink(path(name).c_str()), 0);
+                ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0);
+            } else {
+                ASSERT_EQ(chmod(path(name).c_str(), 0444), 0);
+            }
+            const run_result result = run();
+            EXPECT_EQ(result.status, 255);
+            EXPECT_EQ(result.error, std::string(name) + ": " + entry.error + "\n");
+            EXPECT_EQ(read_file(path("map.obj")), mesh);
+            const char* other = std::string(name) == "map-preview.png" ? "map-preview.html" : "map-preview.png";
+            EXPECT_EQ(read_file(path(other)),
+                      std::string(other) == "map-preview.png" ? "the picture before" : "the page before");
+            if (std::string(entry.how) == "a read-only file") {
+                EXPECT_EQ(read_file(path(name)), before);
+            }
+            EXPECT_EQ(objmap_test::list_directory(directory).size(), 3u) << "a temporary file was left";
+        }
     }
 }
 

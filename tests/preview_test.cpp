@@ -3,9 +3,12 @@
 // and thread count, the PNG encoder against zlib, and the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,21 +21,23 @@
 #include "preview/relief_shading.h"
 #include "tests/memory_streams.h"
 
-#if defined(OBJMAP_TEST_WITH_ZLIB)
 #include <zlib.h>
-#endif
 
 namespace {
 
+constexpr int axis_y_up = objmap::axis_y;
+
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
-                                std::uint64_t part_size = objmap::preview_part_size) {
+                                std::uint64_t part_size = objmap::preview_part_size, bool flat = false) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, threads, part_size,
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat, threads, part_size,
                               &preview);
     return preview;
 }
+
+std::string summary_of(const std::string& mesh) { return objmap::describe_mesh(preview_of(mesh)); }
 
 objmap::rgb_colour pixel_at(const objmap::mesh_preview& preview, int x, int y) {
     const std::size_t at = 3 * (static_cast<std::size_t>(y) * preview.view.width + x);
@@ -55,7 +60,9 @@ testing::AssertionResult is_shade_of(objmap::rgb_colour colour, objmap::rgb_colo
         if (of[i] > of[brightest]) brightest = i;
     }
     const double shade = static_cast<double>(got[brightest]) / of[brightest];
-    bool near = shade >= objmap::darkest_shade - 0.01 && shade <= objmap::lightest_shade + 0.01;
+    const double lowest = objmap::darkest_shade * objmap::shade_of_height(0);
+    const double highest = objmap::lightest_shade * objmap::shade_of_height(1);
+    bool near = shade >= lowest - 0.01 && shade <= highest + 0.01;
     for (int i = 0; i < 3; ++i) near = near && std::fabs(got[i] - std::fmin(255, of[i] * shade)) <= 2.5;
     if (near) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") is no shade of ("
@@ -100,12 +107,60 @@ TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
         const objmap::rgb_colour empty = pixel_of_point(preview, x, 0, 9.5f);
         EXPECT_EQ(empty.red + empty.green + empty.blue, 0);
     }
-    // A flat triangle keeps its colour exactly.
-    const objmap::rgb_colour flat = pixel_of_point(preview, 50.5f, 0, 9.8f);
-    const objmap::rgb_colour desert = objmap::terrain_colour(5);
-    EXPECT_EQ(flat.red, desert.red);
-    EXPECT_EQ(flat.green, desert.green);
-    EXPECT_EQ(flat.blue, desert.blue);
+}
+
+TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
+    const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
+    for (bool flat : {false, true}) {
+        const objmap::mesh_preview preview = preview_of(ground, -1, 50, 1, objmap::preview_part_size, flat);
+        const objmap::rgb_colour seen = pixel_at(preview, 25, 25);
+        const objmap::rgb_colour desert = objmap::terrain_colour(5);
+        EXPECT_EQ(seen.red, desert.red);
+        EXPECT_EQ(seen.green, desert.green);
+        EXPECT_EQ(seen.blue, desert.blue);
+    }
+    // Two flat terraces: the higher one lighter, the lower darker than the legend's colour.
+    const objmap::mesh_preview terraces = preview_of(
+        "usemtl plain\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n"
+        "v 20 4 0\nv 30 4 0\nv 20 4 10\nv 30 4 10\nf 5 6 8 7\n", axis_y_up, 60);
+    const objmap::rgb_colour low = pixel_at(terraces, 10, 10);
+    const objmap::rgb_colour high = pixel_at(terraces, 50, 10);
+    EXPECT_LT(low.green, objmap::terrain_colour(3).green);
+    EXPECT_GT(high.green, objmap::terrain_colour(3).green);
+}
+
+// A smooth hill shows no facets: across the lit side the shade changes in
+// small steps from pixel to pixel, and --flat shows the facets' edges.
+TEST(PreviewPicture, SmoothShadingHidesTheFacetsThatFlatShows) {
+    std::string hill = "usemtl plain\n";
+    const int side = 21;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const double x = i - 10, z = j - 10;
+            hill += "v " + std::to_string(x) + " " + std::to_string(6 * std::exp(-(x * x + z * z) / 40)) + " " +
+                    std::to_string(z) + "\n";
+        }
+    }
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i + 1;
+            hill += "f " + std::to_string(a) + " " + std::to_string(a + side) + " " + std::to_string(a + 1) + "\n";
+            hill += "f " + std::to_string(a + 1) + " " + std::to_string(a + side) + " " + std::to_string(a + side + 1) + "\n";
+        }
+    }
+    const auto largest_step = [](const objmap::mesh_preview& preview) {
+        int largest = 0;
+        for (int y = 20; y < 180; ++y) {
+            for (int x = 20; x < 179; ++x) {
+                largest = std::max(largest, std::abs(pixel_at(preview, x + 1, y).green - pixel_at(preview, x, y).green));
+            }
+        }
+        return largest;
+    };
+    const int smooth = largest_step(preview_of(hill, axis_y_up, 200));
+    const int flat = largest_step(preview_of(hill, axis_y_up, 200, 1, objmap::preview_part_size, true));
+    EXPECT_LE(smooth, 4);
+    EXPECT_GE(flat, 3 * smooth);
 }
 
 TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) {
@@ -113,7 +168,8 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
     EXPECT_DOUBLE_EQ(objmap::shade_of_normal(flat), 1.0);
     const double seen_from_below[3] = {0, 0, -1};  // its corners turn the other way
     EXPECT_DOUBLE_EQ(objmap::shade_of_normal(seen_from_below), 1.0);
-    const double facing_the_light[3] = {-1, 1, 2};
+    // From the north-west, 45° high.
+    const double facing_the_light[3] = {-1, 1, std::sqrt(2.0)};
     EXPECT_DOUBLE_EQ(objmap::shade_of_normal(facing_the_light), objmap::lightest_shade);
     const double steep_away[3] = {10, -10, 1};
     EXPECT_EQ(objmap::shade_of_normal(steep_away), objmap::darkest_shade);
@@ -121,6 +177,67 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
     const double shade = objmap::shade_of_normal(lit_slope);
     EXPECT_GT(shade, 1.0);
     EXPECT_LT(shade, objmap::lightest_shade);
+}
+
+// CIE L*a*b* of an sRGB colour (D65 white).
+struct lab_colour {
+    double l, a, b;
+};
+
+lab_colour to_lab(objmap::rgb_colour colour) {
+    const auto linear = [](std::uint8_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(colour.red), g = linear(colour.green), b = linear(colour.blue);
+    const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                           (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883};
+    double f[3];
+    for (int i = 0; i < 3; ++i) {
+        f[i] = xyz[i] > 216.0 / 24389 ? std::cbrt(xyz[i]) : (24389.0 / 27 * xyz[i] + 16) / 116;
+    }
+    return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+
+TEST(PreviewColours, EachClassIsLightEnoughToShadeAndFarFromEveryOther) {
+    struct class_colour {
+        std::string name;
+        objmap::rgb_colour colour;
+    };
+    std::vector<class_colour> classes;
+    for (objmap::terrain_code code = 0; code < objmap::terrain_code_count; ++code) {
+        // Codes that no keyword gives are never drawn.
+        if (!objmap::name_terrain_keywords(code).empty()) {
+            classes.push_back({objmap::name_terrain_keywords(code), objmap::terrain_colour(code)});
+        }
+    }
+    classes.push_back({"unknown material", objmap::unknown_material_colour});
+    ASSERT_EQ(classes.size(), 15u);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const lab_colour one = to_lab(classes[i].colour);
+        EXPECT_GE(one.l, 35) << classes[i].name;
+        for (std::size_t j = i + 1; j < classes.size(); ++j) {
+            const lab_colour other = to_lab(classes[j].colour);
+            const double distance =
+                std::sqrt((one.l - other.l) * (one.l - other.l) + (one.a - other.a) * (one.a - other.a) +
+                          (one.b - other.b) * (one.b - other.b));
+            EXPECT_GE(distance, 20) << classes[i].name << " and " << classes[j].name;
+        }
+    }
+    // In their families: water blue, forest green, snow white, desert sand.
+    const auto hue = [](objmap::rgb_colour colour) {
+        const lab_colour lab = to_lab(colour);
+        return std::atan2(lab.b, lab.a) * 180 / 3.14159265358979;
+    };
+    for (objmap::terrain_code water : {0, 7, 8, 15}) EXPECT_LT(to_lab(objmap::terrain_colour(water)).b, 0) << water;
+    for (objmap::terrain_code green : {3, 9, 11}) {
+        EXPECT_GT(hue(objmap::terrain_colour(green)), 100) << green;
+        EXPECT_LT(hue(objmap::terrain_colour(green)), 170) << green;
+    }
+    EXPECT_GT(to_lab(objmap::terrain_colour(4)).l, 95);
+    const lab_colour desert = to_lab(objmap::terrain_colour(5));
+    EXPECT_GT(desert.b, 10);
+    EXPECT_GT(desert.l, 80);
 }
 
 // The mesh's coordinates turned so that `up` is what y was.
@@ -224,41 +341,149 @@ const char* const faulty_mesh =
 TEST(PreviewSummary, CountsEachCodeEachUnknownMaterialAndEachFaultWithItsLines) {
     const objmap::mesh_preview preview = preview_of(faulty_mesh);
     ASSERT_EQ(preview.status, 0);
-    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+    EXPECT_EQ(objmap::describe_mesh(preview),
               "3 vertices, 9 triangles\n"
               "triangles by terrain code:\n"
-              "  11 forest: 2\n"
-              "  15 deep_ocean: 2\n"
+              "  11 forest: 2, 1 faulty\n"
+              "       forest: 2, first on line 13\n"
+              "  15 deep_ocean: 2, 2 faulty\n"
+              "       before any material line: 2\n"
               "unknown materials (code 0 in map.txt, as ocean; magenta in the picture):\n"
               "  usemtl lava: 4 triangles, first on line 6\n"
               "  usemtl swamp: 1 triangle, first on line 9\n"
+              "  faulty: 2\n"
               "triangles with an index outside the 3 vertices: 3, on lines 4, 5, 15\n"
-              "triangles with two equal indices: 2, on lines 7, 8\n");
+              "triangles with two equal indices: 2, on lines 7, 8\n"
+              "triangles before the first material line: 2, on lines 4, 5\n"
+              "  They get code 15, deep_ocean, in map.txt: put a usemtl line before the first face to give them "
+              "another.\n");
 }
 
 TEST(PreviewSummary, NamesTheFirstTenLinesOfAFaultAndTheCodesKeywords) {
     std::string mesh = "v 1 2 3\nusemtl ocean\n";
     for (int i = 0; i < 12; ++i) mesh += "f 1 1 1\n";
     const objmap::mesh_preview preview = preview_of(mesh);
-    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+    EXPECT_EQ(objmap::describe_mesh(preview),
               "1 vertex, 12 triangles\n"
               "triangles by terrain code:\n"
-              "   0 ocean, steppe_mountain: 12\n"
+              "   0 ocean, steppe_mountain: 12, 12 faulty\n"
+              "       ocean: 12, first on line 2\n"
               "triangles with an index outside the 1 vertex: none\n"
-              "triangles with two equal indices: 12, on lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, ...\n");
+              "triangles with two equal indices: 12, on lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, ...\n"
+              "no triangles to draw: every one is faulty\n");
+    // Ten lines and no eleventh: no "...", however many triangles they hold.
+    std::string ten = "v 1 2 3\nusemtl ocean\n";
+    for (int i = 0; i < 10; ++i) ten += "f 1 1 1 1 1\n";
+    EXPECT_NE(summary_of(ten).find("two equal indices: 30, on lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12\n"),
+              std::string::npos);
     EXPECT_EQ(objmap::name_terrain_keywords(6), "");
     EXPECT_EQ(objmap::name_terrain_keywords(1), "mountain");
 }
 
 TEST(PreviewSummary, AnInfiniteCoordinateIsNamedAndNotDrawn) {
     const objmap::mesh_preview preview = preview_of("v 0 0 0\nv 1 0 0\nv 0 0 1e39\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
-    EXPECT_EQ(objmap::describe_mesh(preview.survey, preview.faults, preview.vertex_count),
+    EXPECT_EQ(objmap::describe_mesh(preview),
               "4 vertices, 2 triangles\n"
               "triangles by terrain code:\n"
-              "  15 deep_ocean: 2\n"
+              "  15 deep_ocean: 2, 1 faulty\n"
+              "       before any material line: 2\n"
               "triangles with an index outside the 4 vertices: none\n"
               "triangles with two equal indices: none\n"
-              "triangles with an infinite coordinate, not drawn: 1, on line 5\n");
+              "triangles with an infinite coordinate, not drawn: 1, on line 5\n"
+              "triangles before the first material line: 2, on lines 5, 6\n"
+              "  They get code 15, deep_ocean, in map.txt: put a usemtl line before the first face to give them "
+              "another.\n");
+}
+
+TEST(PreviewWarnings, NamesWhatMapMakersGetWrongWithCountsAndLines) {
+    struct warning_case {
+        const char* name;
+        std::string mesh;
+        std::vector<std::string> lines;  // each must be in the summary
+    };
+    std::string utf16 = std::string("\xFF\xFE", 2);
+    for (const char c : std::string("v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n")) utf16 += std::string(1, c) + '\0';
+    const warning_case cases[] = {
+        {"a decimal comma", "v 1,5 2,5 3,5\nv 2 0 0\nv 0 0 2\nusemtl plain\nf 1 2 3\n",
+         {"vertex lines with fewer than three numbers: 1, on line 1\n",
+          "  Each keeps the numbers it lacks from the vertex line before (0 before any). Line 1 has a comma between "
+          "digits: write decimals with a point, as 1.5, not 1,5.\n"}},
+        {"short vertex lines", "usemtl plain\nv 1 2 3\nv 4\nv 5 6\nf 1 2 3\n",
+         {"vertex lines with fewer than three numbers: 2, on lines 3, 4\n",
+          "  Each keeps the numbers it lacks from the vertex line before (0 before any).\n"}},
+        {"UTF-16", utf16,
+         {"lines with a zero byte, which text doesn't hold: 5, on lines 1, 2, 3, 4, 5\n",
+          "  map.obj looks like UTF-16 text: save it as UTF-8 or ASCII.\n",
+          "no triangles to draw: map.obj holds no face lines\n"}},
+        {"a binary file", std::string("\x7f" "ELF\x01\x01\0\0\nv\0\0\n\0\0\0", 16),
+         {"lines with a zero byte, which text doesn't hold: 3, on lines 1, 2, 3\n",
+          "  Each is read only up to its zero byte; a file of many is no OBJ text at all.\n"}},
+        {"no faces", "v 1 2 3\nv 4 5 6\n", {"no triangles to draw: map.obj holds no face lines\n"}},
+    };
+    for (const warning_case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string summary = summary_of(entry.mesh);
+        for (const std::string& line : entry.lines) EXPECT_NE(summary.find(line), std::string::npos) << summary;
+    }
+    // None of them on a sound mesh.
+    const std::string sound = summary_of("usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    for (const char* warning : {"fewer than three", "zero byte", "no triangles", "stray", "before the first material"}) {
+        EXPECT_EQ(sound.find(warning), std::string::npos) << warning;
+    }
+}
+
+// A grid of 400 vertices with two strays far off, and triangles that reach them.
+std::string mesh_with_strays() {
+    std::string mesh = "usemtl plain\n";
+    for (int j = 0; j < 20; ++j) {
+        for (int i = 0; i < 20; ++i) mesh += "v " + std::to_string(i) + " 0 " + std::to_string(j) + "\n";
+        if (j == 7) mesh += "v 100000 0 0\n";  // line 162: vertex 161
+    }
+    mesh += "v 0 -5000 0\n";  // line 403: vertex 402
+    for (int j = 0; j + 1 < 20; ++j) {
+        for (int i = 0; i + 1 < 20; ++i) {
+            const int a = j * 20 + i + 1 + (j > 7 ? 1 : 0);
+            const int below = a + 20 + (j == 7 ? 1 : 0);
+            mesh += "f " + std::to_string(a) + " " + std::to_string(below) + " " + std::to_string(a + 1) + "\n";
+        }
+    }
+    mesh += "f 1 161 2\nf 402 3 4\n";
+    return mesh;
+}
+
+TEST(PreviewWarnings, StrayVerticesAreListedLeftOutOfTheFrameAndTheirTrianglesNotDrawn) {
+    const std::string mesh = mesh_with_strays();
+    const objmap::mesh_preview preview = preview_of(mesh, -1, 100);
+    ASSERT_EQ(preview.status, 0);
+    const std::string summary = objmap::describe_mesh(preview);
+    EXPECT_NE(summary.find("stray vertices, far outside the rest of the mesh: 2, on lines 162, 403\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("triangles that reach a stray vertex, not drawn: 2, on lines 765, 766\n"), std::string::npos)
+        << summary;
+    // The grid fills the picture: 19 units across 100 pixels.
+    EXPECT_EQ(preview.view.width, 100);
+    EXPECT_EQ(preview.view.height, 100);
+    EXPECT_TRUE(is_shade_of(pixel_at(preview, 47, 47), objmap::terrain_colour(3)));
+    EXPECT_EQ(preview.faults.drawn, 19 * 19);
+    EXPECT_EQ(preview.faults.faulty_in_class[3], 2);
+}
+
+TEST(PreviewPicture, AFaultyTrianglesCornersAreMarkedWithARingNoColourIs) {
+    // A plain square, and a triangle with two equal indices at its middle vertex 5.
+    const objmap::mesh_preview preview = preview_of(
+        "usemtl plain\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nv 5 0 5\nf 1 2 4 3\nf 5 5 1\n", -1, 101);
+    ASSERT_EQ(preview.status, 0);
+    const objmap::rgb_colour centre = pixel_at(preview, 50, 50);
+    const objmap::rgb_colour ring = pixel_at(preview, 52, 50);
+    const objmap::rgb_colour outside = pixel_at(preview, 54, 50);
+    EXPECT_EQ(centre.red + centre.green + centre.blue, 0);
+    EXPECT_EQ(ring.red + ring.green + ring.blue, 3 * 255);
+    EXPECT_EQ(outside.red + outside.green + outside.blue, 0);
+    EXPECT_TRUE(is_shade_of(pixel_at(preview, 60, 50), objmap::terrain_colour(3)));
+    // Its other corner, vertex 1, is the top left corner.
+    const objmap::rgb_colour corner = pixel_at(preview, 2, 0);
+    EXPECT_EQ(corner.red + corner.green + corner.blue, 3 * 255);
 }
 
 // Every kind of line the parts must hand on: vertex and face lines that take
@@ -288,7 +513,7 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     const std::string mesh = mixed_mesh();
     const objmap::mesh_preview whole = preview_of(mesh, -1, 300, 1, std::uint64_t{1} << 40);
     ASSERT_EQ(whole.status, 0);
-    const std::string summary = objmap::describe_mesh(whole.survey, whole.faults, whole.vertex_count);
+    const std::string summary = objmap::describe_mesh(whole);
     EXPECT_NE(summary.find("usemtl tar"), std::string::npos);
     EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
     for (std::uint64_t part_size : {std::uint64_t{333}, std::uint64_t{4096}, std::uint64_t{65536}}) {
@@ -296,7 +521,7 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
             SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
             const objmap::mesh_preview parts = preview_of(mesh, -1, 300, threads, part_size);
             ASSERT_EQ(parts.status, 0);
-            EXPECT_EQ(objmap::describe_mesh(parts.survey, parts.faults, parts.vertex_count), summary);
+            EXPECT_EQ(objmap::describe_mesh(parts), summary);
             EXPECT_EQ(parts.view.up, whole.view.up);
             EXPECT_TRUE(parts.pixels == whole.pixels);
         }
@@ -337,7 +562,10 @@ record_counts count_records(const std::string& map_txt) {
 }
 
 TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
-    for (const std::string& mesh : {std::string(faulty_mesh), mixed_mesh(), std::string(coloured_mesh)}) {
+    std::string repeats = "v 0 0 0\nv 1 0 0\nv 0 0 1\nv 1 0 1\nf 1 2 3\n";
+    for (int i = 0; i < 3000; ++i) repeats += i % 7 == 0 ? "f 4 4\n" : "f 4\n";
+    for (const std::string& mesh :
+         {std::string(faulty_mesh), mixed_mesh(), std::string(coloured_mesh), repeats}) {
         SCOPED_TRACE(mesh.size());
         objmap_test::memory_file file;
         file.bytes = mesh;
@@ -346,7 +574,9 @@ TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
         const objmap::mesh_preview preview = preview_of(mesh, -1, 100, 3, 4096);
         record_counts seen;
         for (int code = 0; code < objmap::terrain_code_count; ++code) seen.codes[code] = preview.survey.code_triangles[code];
-        for (const objmap::unknown_material& material : preview.survey.unknown) seen.codes[0] += material.triangles;
+        for (const objmap::material_use& material : preview.survey.materials) {
+            if (objmap::is_unknown(material)) seen.codes[0] += material.triangles;
+        }
         seen.outside = preview.faults.kind[objmap::fault_outside].count;
         seen.degenerate = preview.faults.kind[objmap::fault_degenerate].count;
         EXPECT_TRUE(seen == count_records(sink.bytes));
@@ -359,25 +589,35 @@ TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     file.bytes = mixed_mesh();
     file.read_error_at = static_cast<int>(file.bytes.size() / 2);
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, 4, 4096, &preview);
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, 4, 4096, &preview);
     EXPECT_EQ(preview.status, -2);
     EXPECT_STREQ(preview.file_name, "map.obj");
     EXPECT_EQ(preview.description, "Input/output error");
 }
 
-#if defined(OBJMAP_TEST_WITH_ZLIB)
-TEST(PngEncoder, ZlibReadsBackTheFilteredRowsAndEveryChunksCheck) {
-    const int width = 37;
-    const int height = 23;
-    std::vector<std::uint8_t> pixels(3 * width * height);
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        state = state * 1103515245u + 12345u;
-        // Runs of one colour, as pictures have, and noise between them.
-        pixels[i] = (i / 90) % 3 == 0 ? static_cast<std::uint8_t>(state >> 24) : static_cast<std::uint8_t>(i / 300);
+// Undoes a row's PNG filter in place, given the row above (nullptr for the first).
+void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int size) {
+    for (int i = 0; i < size; ++i) {
+        const int left = i >= 3 ? row[i - 3] : 0;
+        const int up = above != nullptr ? above[i] : 0;
+        const int up_left = above != nullptr && i >= 3 ? above[i - 3] : 0;
+        int predicted = 0;
+        if (filter == 1) predicted = left;
+        if (filter == 2) predicted = up;
+        if (filter == 3) predicted = (left + up) / 2;
+        if (filter == 4) {
+            const int guess = left + up - up_left;
+            const int a = std::abs(guess - left), b = std::abs(guess - up), c = std::abs(guess - up_left);
+            predicted = a <= b && a <= c ? left : b <= c ? up : up_left;
+        }
+        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
     }
-    const std::string png = objmap::encode_png(width, height, pixels.data());
-    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+// The pixels zlib reads back from a PNG of ours, with every chunk's check
+// tested and the filter of each row noted.
+std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     for (std::size_t at = 8; at < png.size();) {
         const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
@@ -391,23 +631,48 @@ TEST(PngEncoder, ZlibReadsBackTheFilteredRowsAndEveryChunksCheck) {
     }
     std::vector<std::uint8_t> rows((3 * width + 1) * height);
     uLongf size = static_cast<uLongf>(rows.size());
-    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
+    EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
               Z_OK);
-    ASSERT_EQ(size, rows.size());
+    EXPECT_EQ(size, rows.size());
     std::vector<std::uint8_t> decoded;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = rows.data() + (3 * width + 1) * y;
-        ASSERT_EQ(row[0], 1);  // Sub
-        for (int i = 0; i < 3 * width; ++i) {
-            decoded.push_back(static_cast<std::uint8_t>(row[1 + i] + (i >= 3 ? decoded[decoded.size() - 3] : 0)));
+        std::uint8_t* row = rows.data() + (3 * width + 1) * y;
+        EXPECT_LE(row[0], 4);
+        filters->insert(row[0]);
+        unfilter_row(row[0], row + 1, y > 0 ? decoded.data() + 3 * width * (y - 1) : nullptr, 3 * width);
+        decoded.insert(decoded.end(), row + 1, row + 1 + 3 * width);
+    }
+    return decoded;
+}
+
+TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) {
+    // A small picture in one block, and a large one in several.
+    for (const int width : {37, 700}) {
+        const int height = width == 37 ? 23 : 300;
+        SCOPED_TRACE(width);
+        std::vector<std::uint8_t> pixels(3 * width * height);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::size_t y = i / (3 * width), x = i % (3 * width);
+            // Noise, flat runs, ramps across and down: each suits another filter.
+            if (y % 4 == 0) pixels[i] = static_cast<std::uint8_t>(state >> 24);
+            else if (y % 4 == 1) pixels[i] = static_cast<std::uint8_t>(x / 30 * 40);
+            else if (y % 4 == 2) pixels[i] = static_cast<std::uint8_t>(x * 3 + y);
+            else pixels[i] = static_cast<std::uint8_t>(y * 11 + (state >> 30));
+        }
+        std::string png;
+        ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), 1, &png));
+        std::set<int> filters;
+        EXPECT_TRUE(decode_png(png, width, height, &filters) == pixels);
+        EXPECT_GE(filters.size(), 3u);
+        for (int threads : {2, 5}) {
+            std::string on_more;
+            ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), threads, &on_more));
+            EXPECT_TRUE(on_more == png) << threads << " workers";
         }
     }
-    EXPECT_TRUE(decoded == pixels);
-    const std::string text = "a longer text, a longer text, a longer text";
-    EXPECT_EQ(objmap::adler32_of(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-              adler32(1, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
-#endif
 
 TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
     struct option_case {
@@ -421,6 +686,7 @@ TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
         {{}, true, 1024, -1, ""},
         {{"--size", "300", "--up", "z"}, true, 300, 2, ""},
         {{"--size=8192", "--up=x"}, true, 8192, 0, ""},
+        {{"--flat"}, true, 1024, -1, ""},
         {{"--size", "0"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"0\""},
         {{"--size", "8193"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"8193\""},
         {{"--size", "12px"}, false, 0, 0, "--size takes a whole number of pixels from 1 to 8192, not \"12px\""},

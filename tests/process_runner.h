@@ -56,4 +56,7 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// The names in a directory, sorted.
+std::vector<std::string> list_directory(const std::string& path);
+
 }  // namespace objmap_test

@@ -2,6 +2,7 @@
 # Builds objmap and runs every test: the unit and end-to-end tests in a release
 # build and in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
 # the tests of the threads in a ThreadSanitizer build,
+# objmap-preview's page in headless chromium at a narrow and a wide window,
 # the end-to-end tests against the 32-bit Windows build under Wine, the install
 # rules and the packages made from them (a .deb and the Windows archive), and a
 # short run of each fuzzer, and a build with GoogleTest and Google Benchmark
@@ -44,22 +45,25 @@ build_and_test() {
 }
 
 # The README's first command needs only CMake and a C++17 compiler: with
-# GoogleTest and Google Benchmark hidden, a fresh configure says what it leaves
-# out and goes on, and the build converts the example.
+# GoogleTest, Google Benchmark and zlib hidden, a fresh configure says what it
+# leaves out (objmap-preview among it) and goes on, and the build converts the example.
 build_without_test_libraries() {
     local directory=build-minimal log run_directory program=$PWD/build-minimal/objmap
     rm -rf "$directory"
     log=$(cmake -S . -B "$directory" -DOBJMAP_WERROR=ON -DOBJMAP_BENCH=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) || { echo "$log"; return 1; }
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON) || { echo "$log"; return 1; }
     grep -q "GoogleTest not found.*the tests are left out" <<<"$log" &&
-        grep -q "Google Benchmark not found.*the micro-benchmarks are left out" <<<"$log" ||
-        { echo "$log"; echo "the configure didn't say that the tests and the micro-benchmarks are left out"; return 1; }
+        grep -q "Google Benchmark not found.*the micro-benchmarks are left out" <<<"$log" &&
+        grep -q "zlib not found (Debian package zlib1g-dev): objmap-preview is left out" <<<"$log" ||
+        { echo "$log"; echo "the configure didn't say that the tests, the micro-benchmarks and objmap-preview are left out"; return 1; }
     cmake --build "$directory" -j "$jobs" >/dev/null || return 1
+    [ ! -e "$directory/objmap-preview" ] || { echo "objmap-preview was built without zlib"; return 1; }
     run_directory=$(mktemp -d)
     cp examples/map.obj "$run_directory/" &&
         (cd "$run_directory" && "$program" </dev/null >/dev/null) &&
         cmp "$run_directory/map.txt" examples/expected-map.txt &&
-        echo "without GoogleTest and Google Benchmark the build converts the example"
+        echo "without GoogleTest, Google Benchmark and zlib the build converts the example"
     local status=$?
     rm -rf "$run_directory"
     return $status
@@ -92,8 +96,9 @@ stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebI
 # large mesh, many console lines, a large terrain's preview and a large map turned back end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
     -- -R 'ConvertMeshInParts|ALargeMesh|ManyUnknownMaterials|PreviewInParts|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
+optional_stage "the preview page in headless chromium" bash tests/check_page.sh build
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
-stage "build without GoogleTest and Google Benchmark" build_without_test_libraries
+stage "build without GoogleTest, Google Benchmark and zlib" build_without_test_libraries
 stage "install rules" bash tests/check_packages.sh install build
 optional_stage "Debian package" bash tests/check_packages.sh deb build
 optional_stage "Windows archive" bash tests/check_packages.sh zip

@@ -1,0 +1,59 @@
+#include "preview/stray_vertices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace objmap {
+
+namespace {
+
+// The hundredths are taken from at most this many vertices, evenly spread.
+constexpr std::int64_t sample_size = 65536;
+
+}  // namespace
+
+vertex_frame find_vertex_frame(const gathered_vertices& vertices) {
+    vertex_frame frame;
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        frame.keep.low[axis] = -infinity;
+        frame.keep.high[axis] = infinity;
+    }
+    const float* coordinates = vertices.coordinates.get();
+    const std::int64_t step = vertices.count > sample_size ? vertices.count / sample_size : 1;
+    float low[3], high[3];
+    double widest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        std::vector<float> sample;
+        for (std::int64_t i = 0; i < vertices.count; i += step) {
+            const float value = coordinates[3 * i + axis];
+            if (std::isfinite(value)) sample.push_back(value);
+        }
+        if (sample.empty()) return frame;
+        const std::size_t last = sample.size() - 1;
+        std::nth_element(sample.begin(), sample.begin() + last / 100, sample.end());
+        low[axis] = sample[last / 100];
+        std::nth_element(sample.begin(), sample.begin() + (last - last / 100), sample.end());
+        high[axis] = sample[last - last / 100];
+        widest = std::fmax(widest, static_cast<double>(high[axis]) - low[axis]);
+    }
+    if (widest > 0) {
+        for (int axis = 0; axis < 3; ++axis) {
+            frame.keep.low[axis] = static_cast<float>(low[axis] - widest);
+            frame.keep.high[axis] = static_cast<float>(high[axis] + widest);
+        }
+    }
+    for (std::int64_t i = 0; i < vertices.count; ++i) {
+        const float* point = coordinates + 3 * i;
+        if (is_stray(frame, point)) {
+            frame.has_strays = true;
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis) widen_bounds(&frame.bulk, axis, point[axis]);
+    }
+    return frame;
+}
+
+}  // namespace objmap

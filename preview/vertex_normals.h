@@ -1,0 +1,54 @@
+#pragma once
+// Each vertex's normal for smooth shading: the sum of the normals of the
+// triangles around it, each as long as twice its triangle's area, so large
+// triangles weigh more. The sums are whole numbers added atomically from any
+// worker, so any order of adding gives the same normals.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "preview/vertex_bounds.h"
+
+namespace objmap {
+
+// Frees what open_vertex_normals took.
+struct free_sums {
+    void operator()(std::atomic<std::int64_t>* sums) const;
+};
+
+struct vertex_normals {
+    std::unique_ptr<std::atomic<std::int64_t>[], free_sums> sums;  // x, y and z of each vertex in turn, in 1/scale units
+    double scale = 0;
+};
+
+// Room for count vertices' sums, all 0, in units that suit a mesh of these
+// bounds; false when there is no memory for them. They take 24 bytes a vertex.
+bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds);
+
+// Sets every sum to 0 again.
+void clear_vertex_normals(vertex_normals* normals, std::int64_t count);
+
+// Adds a triangle's normal (twice its area long) to each of its corners' sums.
+void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
+
+// One worker's sums for a window of vertices next to one another, as a
+// part's triangles mostly take theirs: added to without atomic operations,
+// and into the shared sums when the window moves on or the part ends.
+struct normal_window {
+    std::int64_t first = 0;  // the first vertex the window holds
+    std::vector<std::uint64_t> sums;  // wrapping as the atomic sums do, so any order gives the same
+    std::int64_t low = 0, high = -1;  // the vertices added to since the last flush
+};
+
+// Adds a triangle's normal as add_face_normal does, through window.
+void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
+                        const double* normal);
+
+// Adds what window holds to the shared sums and empties it.
+void flush_normal_window(vertex_normals* normals, normal_window* window);
+
+// The vertex's normal, of length 1; false when its triangles' normals cancel out or it has none.
+bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal);
+
+}  // namespace objmap
