@@ -12,6 +12,20 @@ namespace objmap {
 
 namespace {
 
+// Copies what start_decimal wrote, field by field, for finish_decimal to go
+// on with: a copy of the whole at once, like a call taking its address,
+// keeps a record out of registers.
+inline void copy_started_decimal(const decimal_number& from, decimal_number* to) {
+    to->negative = from.negative;
+    to->cut = from.cut;
+    to->integer = from.integer;
+    to->integer_digits = from.integer_digits;
+    to->integer_value = from.integer_value;
+    to->fraction_digits = from.fraction_digits;
+    to->fraction_value = from.fraction_value;
+    to->end = from.end;
+}
+
 // Writes the text of a decimal of the usual shape, d = I + F / 10^q (I its
 // n <= 7 integer digits, F its q <= 7 decimals, no exponent), rounded to
 // hundredths half away from zero, when that is surely the text
@@ -52,7 +66,7 @@ char* write_rounded_text(const char* begin, const char* end, const decimal_numbe
 // The text of any other number, from its float, once its record is complete.
 OBJMAP_COLD char* write_text_of_value(const char* begin, const char* end, decimal_number* number,
                                       decimal_shape shape, char* out) {
-    complete_decimal(begin, end, shape, number);
+    finish_decimal(begin, end, shape, number);
     return format_coordinate(convert_decimal(*number), out);
 }
 
