@@ -2,6 +2,7 @@
 // Looking for a byte or a word in the mesh input file's text: the line
 // reader's line feeds and 0x1A bytes, and the "usemtl" and keyword searches.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "numbers/text_scan.h"
@@ -71,16 +72,18 @@ inline const char* find_last_byte(const char* p, std::size_t size, char c) {
 // Calls visit(line, feed) for every line of [begin, end), which ends right
 // after a line feed: line is where it starts and feed its line feed; stops
 // after a call that returns false. With
-// SSE2 the bytes up to 15 past end are read too (and not taken), so the
-// caller's buffer must hold them.
+// SSE2 the bytes up to 31 past end are read too (and not taken), so the
+// caller's buffer must hold them. Thirty-two bytes a block: the loop over a
+// block's line feeds ends once a line or two, not at every sixteen bytes,
+// where a branch can't foretell it.
 template <typename Visit>
 inline void visit_lines(const char* begin, const char* end, Visit visit) {
     const char* line = begin;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8('\n');
-    for (const char* block = begin; block < end; block += 16) {
-        unsigned feeds = matching_bytes(block, wanted);
-        if (end - block < 16) feeds &= (1u << (end - block)) - 1;
+    for (const char* block = begin; block < end; block += 32) {
+        std::uint32_t feeds = matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
+        if (end - block < 32) feeds &= (std::uint32_t{1} << (end - block)) - 1;
         while (feeds != 0) {
             const char* feed = block + lowest_set_bit(feeds);
             feeds &= feeds - 1;

@@ -32,16 +32,13 @@ inline char* write_usual_coordinate(const char** at, char* out) {
         const std::uint32_t twice_rest = 2 * value_of_leading_digits(fraction_word >> 16, q - 2);
         const std::uint32_t integer = value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), n);
         if (!is_clear_of_halfway(integer, twice_rest, unit, q)) return nullptr;
-        if (twice_rest >= unit) {
-            if (end[-1] != '9') {
-                ++end[-1];
-            } else if (end[-2] != '9') {
-                end[-1] = '0';
-                ++end[-2];
-            } else {
-                return nullptr;  // the carry reaches the integer digits
-            }
-        }
+        // Rounding up or not is as likely as not: no branch on it.
+        const std::uint32_t cents = static_cast<std::uint32_t>(fraction[0] - '0') * 10 +
+                                    static_cast<std::uint32_t>(fraction[1] - '0') + (twice_rest >= unit ? 1 : 0);
+        if (cents == 100) return nullptr;  // the carry reaches the integer digits
+        const std::uint32_t tens = (cents * 205) >> 11;  // cents / 10 below 100
+        end[-2] = static_cast<char>('0' + tens);
+        end[-1] = static_cast<char>('0' + cents - 10 * tens);
     }
     *at = fraction + q;
     return end;
@@ -73,61 +70,74 @@ inline char* write_usual_index(const char** at, const char* end, bool last, char
 
 }  // namespace
 
+// Both lines' fields are read one after another by name, not in a loop:
+// whether a field is the last is then no branch to foretell, and no array is
+// left for a hardened build's stack protector to guard on every line.
+
 bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mesh_output* output) {
     if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ') return false;
-    char* out = start_record(output);
-    if (out == nullptr) return false;
+    char* const x = start_record(output);
+    if (x == nullptr) return false;
     const char* p = line.text + 2;
-    char* field[3];
-    char* field_end[3];
-    for (int i = 0; i < 3; ++i) {
-        field[i] = out;
-        out = write_usual_coordinate(&p, out);
-        if (out == nullptr) return false;
-        field_end[i] = out;
-        *out++ = ' ';
-        if (i < 2 && *p++ != ' ') return false;
-    }
-    if (p != line.text + line.number_end) return false;
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(vertex->text[i], field[i], 8);  // no usual text is longer
-        vertex->length[i] = static_cast<std::uint8_t>(field_end[i] - field[i]);
-    }
-    finish_record(output, out - 1);
+    char* const x_end = write_usual_coordinate(&p, x);
+    if (x_end == nullptr || *p++ != ' ') return false;
+    char* const y = x_end + 1;
+    char* const y_end = write_usual_coordinate(&p, y);
+    if (y_end == nullptr || *p++ != ' ') return false;
+    char* const z = y_end + 1;
+    char* const z_end = write_usual_coordinate(&p, z);
+    if (z_end == nullptr || p != line.text + line.number_end) return false;
+    x_end[0] = ' ';
+    y_end[0] = ' ';
+    // No usual text is longer than eight bytes.
+    std::memcpy(vertex->text[0], x, 8);
+    std::memcpy(vertex->text[1], y, 8);
+    std::memcpy(vertex->text[2], z, 8);
+    vertex->length[0] = static_cast<std::uint8_t>(x_end - x);
+    vertex->length[1] = static_cast<std::uint8_t>(y_end - y);
+    vertex->length[2] = static_cast<std::uint8_t>(z_end - z);
+    finish_record(output, z_end);
     return true;
 }
 
 bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output) {
-    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || code < 0 || code > 99) return false;
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || code < 0 ||
+        code > 99) {
+        return false;
+    }
     char* out = start_record(output);
     if (out == nullptr) return false;
     if (code < 10) {
-        std::memcpy(out, "  0 0  3", 8);
+        std::memcpy(out, "  0 0  3  ", 10);
         out[2] = static_cast<char>('0' + code);
-        out += 8;
+        out += 10;
     } else {
-        std::memcpy(out, "  00 0  3", 9);
+        std::memcpy(out, "  00 0  3  ", 11);
         out[2] = static_cast<char>('0' + code / 10);
         out[3] = static_cast<char>('0' + code % 10);
-        out += 9;
+        out += 11;
     }
     const char* end = line.text + line.number_end;
     const char* p = line.text + 2;
-    char* field[3];
-    char* field_end[3];
-    for (int i = 0; i < 3; ++i) {
-        out[0] = ' ';
-        out[1] = ' ';
-        field[i] = out + 2;
-        out = write_usual_index(&p, end, i == 2, out + 2);
-        if (out == nullptr) return false;
-        field_end[i] = out;
-    }
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(face->index[i].text, field[i], 8);  // no usual text is longer
-        face->index[i].length = static_cast<std::uint8_t>(field_end[i] - field[i]);
-    }
-    finish_record(output, out);
+    char* const a = out;
+    char* const a_end = write_usual_index(&p, end, false, a);
+    if (a_end == nullptr) return false;
+    char* const b = a_end + 2;
+    char* const b_end = write_usual_index(&p, end, false, b);
+    if (b_end == nullptr) return false;
+    char* const c = b_end + 2;
+    char* const c_end = write_usual_index(&p, end, true, c);
+    if (c_end == nullptr) return false;
+    std::memcpy(a_end, "  ", 2);
+    std::memcpy(b_end, "  ", 2);
+    // No usual text is longer than eight bytes.
+    std::memcpy(face->index[0].text, a, 8);
+    std::memcpy(face->index[1].text, b, 8);
+    std::memcpy(face->index[2].text, c, 8);
+    face->index[0].length = static_cast<std::uint8_t>(a_end - a);
+    face->index[1].length = static_cast<std::uint8_t>(b_end - b);
+    face->index[2].length = static_cast<std::uint8_t>(c_end - c);
+    finish_record(output, c_end);
     return true;
 }
 
