@@ -71,15 +71,24 @@ inline const char* find_last_byte(const char* p, std::size_t size, char c) {
 
 // Calls visit(line, feed) for every line of [begin, end), which ends right
 // after a line feed: line is where it starts and feed its line feed; stops
-// after a call that returns false. With
-// SSE2 the bytes up to 31 past end are read too (and not taken), so the
-// caller's buffer must hold them. Thirty-two bytes a block: the loop over a
-// block's line feeds ends once a line or two, not at every sixteen bytes,
-// where a branch can't foretell it.
+// after a call that returns false. The portable way: memchr from line to line.
+template <typename Visit>
+inline void visit_lines_by_memchr(const char* begin, const char* end, Visit visit) {
+    for (const char* line = begin; line < end;) {
+        const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (!visit(line, feed)) return;
+        line = feed + 1;
+    }
+}
+
+// visit_lines_by_memchr, but with SSE2 thirty-two bytes at a time, reading
+// up to 31 bytes past end too (and not taking them), so the caller's buffer
+// must hold them. The loop over a block's line feeds ends once a line or
+// two, not at every sixteen bytes, where a branch can't foretell it.
 template <typename Visit>
 inline void visit_lines(const char* begin, const char* end, Visit visit) {
-    const char* line = begin;
 #if defined(__SSE2__)
+    const char* line = begin;
     const __m128i wanted = _mm_set1_epi8('\n');
     for (const char* block = begin; block < end; block += 32) {
         std::uint32_t feeds = matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
@@ -92,11 +101,7 @@ inline void visit_lines(const char* begin, const char* end, Visit visit) {
         }
     }
 #else
-    while (line < end) {
-        const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (!visit(line, feed)) return;
-        line = feed + 1;
-    }
+    visit_lines_by_memchr(begin, end, visit);
 #endif
 }
 

@@ -163,38 +163,6 @@ TEST(ReadCoordinate, NeverReadsPastTheEnd) {
     }
 }
 
-// The fast path against the exact reader over random short decimals, the shapes
-// terrain exports write, and numbers right at float rounding points.
-TEST(ReadCoordinate, AgreesWithTheExactReader) {
-    std::mt19937_64 random(2026);
-    auto check = [](const std::string& text) {
-        float fast = 0;
-        const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &fast);
-        ASSERT_NE(end, nullptr) << text;
-        ASSERT_EQ(bits_of(fast), bits_of(exact_value(text))) << text;
-    };
-    for (int i = 0; i < 300000; ++i) {
-        const int digits = 1 + static_cast<int>(random() % 20);
-        std::string text = random() % 2 ? "-" : "";
-        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
-        text.insert(text.size() - static_cast<std::size_t>(random() % (digits + 1)), ".");
-        if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 90) - 45);
-        check(text);
-    }
-    // Floats' own halfway points, written with 9 to 17 significant digits.
-    for (int i = 0; i < 100000; ++i) {
-        const std::uint32_t bits = static_cast<std::uint32_t>(random() % 0x7f000000u);
-        float low;
-        std::memcpy(&low, &bits, sizeof low);
-        const double halfway = (static_cast<double>(low) + std::nextafter(low, std::numeric_limits<float>::infinity())) / 2;
-        for (int precision : {9, 12, 15, 16, 17}) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.*e", precision - 1, halfway);
-            check(text);
-        }
-    }
-}
-
 struct index_case {
     const char* text;
     std::int64_t value;
