@@ -29,7 +29,7 @@ inline void copy_started_decimal(const decimal_number& from, decimal_number* to)
 // Writes the text of a decimal of the usual shape, d = I + F / 10^q (I its
 // n <= 7 integer digits, F its q <= 7 decimals, no exponent), rounded to
 // hundredths half away from zero, when that is surely the text
-// format_coordinate writes for the float that read_coordinate gives for d;
+// format_coordinate writes for the float that read_coordinate_in gives for d;
 // returns nullptr, having written nothing, when that isn't certain. The
 // integer digits are copied from the text [begin, end) as they stand
 // (round_to_hundredths says why it is the same).

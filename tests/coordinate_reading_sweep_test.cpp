@@ -22,7 +22,7 @@ using objmap_test::float_of_bits;
 
 float read_whole(const std::string& text) {
     float value = 0;
-    const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &value);
+    const char* end = objmap::read_coordinate_in(text.data(), text.data(), text.data() + text.size(), &value);
     EXPECT_EQ(end, text.data() + text.size()) << text;
     return value;
 }
@@ -64,8 +64,8 @@ TEST(CoordinateReadingSweep, EveryFloatOfSeveralBinadesComesBack) {
             const char* end = text + sizeof text;
             float read = 0;
             float read_negative = 0;
-            objmap::read_coordinate(p + 1, end, &read);
-            objmap::read_coordinate(p, end, &read_negative);
+            objmap::read_coordinate_in(p + 1, p + 1, end, &read);
+            objmap::read_coordinate_in(p, p, end, &read_negative);
             if (bits_of(read) != bits_of(value) || bits_of(read_negative) != bits_of(-value)) {
                 ADD_FAILURE() << std::string(static_cast<const char*>(p), end) << " read as 0x" << std::hex << bits_of(read_negative);
                 ++failures;
@@ -152,7 +152,7 @@ TEST(CoordinateReadingSweep, NumbersInsideALineReadAsOnTheirOwn) {
             const char* end = start + length;
             const std::string alone(start, end);
             float expected = -1;
-            const char* expected_end = objmap::read_coordinate(alone.data(), alone.data() + alone.size(), &expected);
+            const char* expected_end = objmap::read_coordinate_in(alone.data(), alone.data(), alone.data() + alone.size(), &expected);
             float value = -1;
             const char* got_end = objmap::read_coordinate_in(begin, start, end, &value);
             ASSERT_EQ(got_end == nullptr, expected_end == nullptr) << alone;
@@ -170,7 +170,7 @@ TEST(ReadCoordinate, AgreesWithTheExactReader) {
     std::mt19937_64 random(2026);
     auto check = [](const std::string& text) {
         float fast = 0;
-        const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &fast);
+        const char* end = objmap::read_coordinate_in(text.data(), text.data(), text.data() + text.size(), &fast);
         ASSERT_NE(end, nullptr) << text;
         ASSERT_EQ(bits_of(fast), bits_of(exact_value(text))) << text;
     };

@@ -109,7 +109,7 @@ TEST(ReadCoordinate, ReadsTheTableOfNumbers) {
         SCOPED_TRACE(entry.text);
         const std::string text = entry.text;
         float value = 42.0f;
-        const char* end = objmap::read_coordinate(text.data(), text.data() + text.size(), &value);
+        const char* end = objmap::read_coordinate_in(text.data(), text.data(), text.data() + text.size(), &value);
         if (entry.consumed == no_number) {
             EXPECT_EQ(end, nullptr);
             EXPECT_EQ(value, 42.0f);
@@ -143,7 +143,7 @@ TEST(ReadCoordinate, ReadsNumbersOfAnyLength) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text.substr(0, 40));
         float value = 0;
-        const char* end = objmap::read_coordinate(entry.text.data(), entry.text.data() + entry.text.size(), &value);
+        const char* end = objmap::read_coordinate_in(entry.text.data(), entry.text.data(), entry.text.data() + entry.text.size(), &value);
         ASSERT_EQ(end, entry.text.data() + entry.text.size());
         EXPECT_EQ(bits_of(value), entry.bits);
     }
@@ -153,7 +153,7 @@ TEST(ReadCoordinate, NeverReadsPastTheEnd) {
     const std::string text = "12.5e3";
     for (std::size_t length = 0; length <= text.size(); ++length) {
         float value = 0;
-        const char* end = objmap::read_coordinate(text.data(), text.data() + length, &value);
+        const char* end = objmap::read_coordinate_in(text.data(), text.data(), text.data() + length, &value);
         if (length == 0) {
             EXPECT_EQ(end, nullptr);
         } else {
@@ -191,7 +191,7 @@ TEST(ReadIndex, ReadsWholeNumbersAndSaturates) {
         SCOPED_TRACE(entry.text);
         const std::string text = entry.text;
         std::int64_t value = 0;
-        const char* end = objmap::read_index(text.data(), text.data() + text.size(), &value);
+        const char* end = objmap::read_index_in(text.data(), text.data(), text.data() + text.size(), &value);
         if (entry.consumed == no_number) {
             EXPECT_EQ(end, nullptr);
             continue;
