@@ -29,7 +29,11 @@ inline char* write_usual_coordinate(const char** at, char* out) {
     std::memcpy(out, start, 8);  // the longest usual text, "-1234.56", has eight bytes
     if (q > 2) {
         const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
-        const std::uint32_t twice_rest = 2 * value_of_leading_digits(fraction_word >> 16, q - 2);
+        // The rest past the first two decimals, most often four digits: 32-bit arithmetic then.
+        const std::uint64_t rest_word = fraction_word >> 16;
+        const std::uint32_t twice_rest =
+            2 * (q <= 6 ? value_of_up_to_four_digits(static_cast<std::uint32_t>(rest_word), q - 2)
+                        : value_of_leading_digits(rest_word, q - 2));
         const std::uint32_t integer = value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), n);
         if (!is_clear_of_halfway(integer, twice_rest, unit, q)) return nullptr;
         // Rounding up or not is as likely as not: no branch on it.
@@ -56,8 +60,12 @@ inline char* write_usual_index(const char** at, const char* end, bool last, char
     if (last ? p + n != end : p[n] != ' ') return nullptr;
     *at = p + n + 1;
     store_eight_bytes(word, out);
-    // The literal's own digits less one: trailing zeros become nines, and
-    // the literal 10^k loses its first digit.
+    // The literal's own digits less one: its last digit one less, or, in one
+    // literal in ten, trailing zeros become nines, and 10^k loses its first digit.
+    if (p[n - 1] != '0') {
+        --out[n - 1];
+        return out + n;
+    }
     int digit = n - 1;
     while (out[digit] == '0') out[digit--] = '9';
     --out[digit];
