@@ -79,27 +79,34 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
 // usual_line_reach bytes from its start may be read.
 inline void translate_line(const mesh_line& line, bool has_reach, mesh_output* output, std::int64_t face_count,
                            const console& out, translation_state* state, const carried_records& carried) {
+    // The usual lines first, told by their first two bytes ("v " and "f "
+    // are vertex and face lines); a face line only once the face count line
+    // is written, so that no way writes it twice.
+    if (has_reach && line.number_end >= 2 && line.text[1] == ' ') {
+        if (line.text[0] == 'v' && translate_usual_vertex_line(line, &state->vertex, output)) {
+            state->vertex_fields_held = 3;
+            ++state->seen.vertex_lines;
+            return;
+        }
+        if (line.text[0] == 'f' && state->seen.face_records != 0 &&
+            translate_usual_face_line(line, state->code, &state->face, output)) {
+            state->face_fields_held = 3;
+            ++state->seen.face_records;
+            return;
+        }
+    }
     switch (classify_line(line)) {
         case line_kind::vertex: {
-            if (has_reach && translate_usual_vertex_line(line, &state->vertex, output)) {
-                state->vertex_fields_held = 3;
-            } else {
-                const int supplied = parse_vertex_line(line, &state->vertex);
-                if (supplied > state->vertex_fields_held) state->vertex_fields_held = supplied;
-                if (state->vertex_fields_held < 3) take_carried_fields(state, carried);
-                write_vertex_record(output, state->vertex);
-            }
+            const int supplied = parse_vertex_line(line, &state->vertex);
+            if (supplied > state->vertex_fields_held) state->vertex_fields_held = supplied;
+            if (state->vertex_fields_held < 3) take_carried_fields(state, carried);
+            write_vertex_record(output, state->vertex);
             ++state->seen.vertex_lines;
             break;
         }
         case line_kind::face:
             if (state->seen.face_records == 0) write_count_line(output, face_count);
-            if (has_reach && translate_usual_face_line(line, state->code, &state->face, output)) {
-                state->face_fields_held = 3;
-                ++state->seen.face_records;
-            } else {
-                state->seen.face_records += translate_face_line(line, state, carried, output);
-            }
+            state->seen.face_records += translate_face_line(line, state, carried, output);
             break;
         case line_kind::material:
             state->code = classify_material(line, out);

@@ -163,19 +163,11 @@ std::uint64_t mesh_input_position(const mesh_input& input) {
     return input.buffer_position + static_cast<std::uint64_t>(input.next - input.buffer);
 }
 
-mesh_line line_before_feed(const char* text, const char* feed) {
+mesh_line cut_line_before_feed(const char* text) {
     mesh_line line;
     line.text = text;
-    std::size_t length = static_cast<std::size_t>(feed - text);
-    if (length > 0 && text[length - 1] == '\r') --length;
-    if (length < line_capacity) {
-        line.length = length;
-        line.has_line_feed = true;
-        line.number_end = length;
-    } else {
-        line.length = line_capacity;
-        line.number_end = readable_end_of_cut_line(text, text[line_capacity]);
-    }
+    line.length = line_capacity;
+    line.number_end = readable_end_of_cut_line(text, text[line_capacity]);
     return line;
 }
 

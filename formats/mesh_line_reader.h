@@ -65,9 +65,23 @@ void skip_to_line_start(mesh_input* input);
 // Where the next unread byte stands in the input.
 std::uint64_t mesh_input_position(const mesh_input& input);
 
+// line_before_feed for a line too long to keep: cut.
+mesh_line cut_line_before_feed(const char* text);
+
 // The line whose text starts at text and whose line feed is at feed: a CR
 // before the feed is dropped, and a line too long to keep is cut.
-mesh_line line_before_feed(const char* text, const char* feed);
+inline mesh_line line_before_feed(const char* text, const char* feed) {
+    std::size_t length = static_cast<std::size_t>(feed - text);
+    if (length > 0 && feed[-1] == '\r') --length;
+    // The line feed takes one of the line's places too.
+    if (length >= line_capacity) return cut_line_before_feed(text);
+    mesh_line line;
+    line.text = text;
+    line.length = length;
+    line.has_line_feed = true;
+    line.number_end = length;
+    return line;
+}
 
 // read_mesh_line for every line that doesn't start before input->quick_end:
 // refills the buffer, skips a byte order mark or a cut line's rest, and ends
@@ -82,17 +96,9 @@ inline bool read_mesh_line(mesh_input* input, mesh_line* line) {
     if (text < input->quick_end) {
         const char* feed = find_byte(text, line_window, '\n');
         if (feed != nullptr) {
-            std::size_t length = static_cast<std::size_t>(feed - text);
-            if (length > 0 && feed[-1] == '\r') --length;
-            // The line feed takes one of the line's places too.
-            if (length < line_capacity) {
-                line->text = text;
-                line->length = length;
-                line->has_line_feed = true;
-                line->number_end = length;
-                input->next += feed + 1 - text;
-                return true;
-            }
+            *line = line_before_feed(text, feed);
+            input->next += feed + 1 - text;
+            return true;
         }
     }
     return read_mesh_line_at_edge(input, line);
