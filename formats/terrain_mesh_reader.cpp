@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/byte_search.h"
 #include "numbers/coordinate_rereading.h"
 #include "numbers/number_format.h"
 #include "numbers/text_scan.h"

@@ -21,7 +21,7 @@ coordinate_rereading reread_coordinate_text(const char* text, std::size_t length
     const std::size_t sign = length > 0 && text[0] == '-' ? 1 : 0;
     if (length - sign <= digits_always_rereading + 3) return rereads_as_written;
     float value = 0;
-    (void)read_coordinate(text, text + length, &value);
+    (void)read_coordinate_in(text, text, text + length, &value);
     if (std::isinf(value)) return rereads_infinite;
     char written[coordinate_text_capacity];
     const char* written_end = format_coordinate(value, written);

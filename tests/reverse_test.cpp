@@ -396,7 +396,7 @@ TEST(RereadCoordinateText, EveryTextBelowOneHundredThousandComesBack) {
             const std::size_t length = static_cast<std::size_t>(end - text);
             ASSERT_EQ(objmap::reread_coordinate_text(text, length), objmap::rereads_as_written);
             float value = 0;
-            ASSERT_NE(objmap::read_coordinate(text, end, &value), nullptr);
+            ASSERT_NE(objmap::read_coordinate_in(text, text, end, &value), nullptr);
             const char* written_end = objmap::format_coordinate(value, written);
             if (written_end - written != end - text || std::memcmp(written, text, length) != 0) ++differing;
         }

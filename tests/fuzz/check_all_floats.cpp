@@ -57,7 +57,7 @@ void keep_difference(sweep* state, difference found) {
 bool text_rereads(const char* text, std::size_t length) {
     float value = 0;
     char again[objmap::coordinate_text_capacity];
-    if (objmap::read_coordinate(text, text + length, &value) != text + length) return false;
+    if (objmap::read_coordinate_in(text, text, text + length, &value) != text + length) return false;
     const std::size_t again_length = static_cast<std::size_t>(objmap::format_coordinate(value, again) - again);
     return again_length == length && std::memcmp(again, text, length) == 0 &&
            objmap::reread_coordinate_text(text, length) == objmap::rereads_as_written;
