@@ -188,10 +188,11 @@ constexpr int ring_reach = 4;
 // Decides for each tile of the band that the triangle can reach whether it
 // lies below all the tile holds (below[] 1, else 0; -1 for the tiles it
 // can't reach), refreshing a tile's floor now and then from its pixels.
-// False when no tile is left to draw into.
+// False when no tile is left to draw into. The tiles it weighed, counted
+// from first_tile, widen [*weighed_low, *weighed_high].
 bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
                       std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
-                      int first_tile, signed char* below) {
+                      int first_tile, signed char* below, int* weighed_low, int* weighed_high) {
     const double y0 = first_row + 0.5;
     const double y1 = last_row + 0.5;
     double low, high;
@@ -202,6 +203,8 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
     const int tile_y = first_row / tile_side;
     const std::size_t tile_row = static_cast<std::size_t>(tile_y) * picture->tiles_across;
     bool open = false;
+    *weighed_low = std::min(*weighed_low, from / tile_side - first_tile);
+    *weighed_high = std::max(*weighed_high, to / tile_side - first_tile);
     for (int tile_x = from / tile_side; tile_x <= to / tile_side; ++tile_x) {
         std::atomic<std::uint32_t>* floor = &picture->tile_floors[tile_row + tile_x];
         std::uint32_t held = floor->load(std::memory_order_relaxed);
@@ -299,14 +302,19 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     if ((right - left + 1) * (bottom - top + 1) > coarse_box_pixels) {
         plane = find_height_plane(*picture, a, b, c, sign, whole);
     }
+    // Each band sets these back for the tiles it looked at, so a long
+    // sliver doesn't pay for every tile of its box in every band.
+    std::fill(below, below + tile_count, static_cast<signed char>(-1));
+    std::fill(covered, covered + tile_count, 0);
     for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
-        std::fill(below, below + tile_count, static_cast<signed char>(-1));
-        std::fill(covered, covered + tile_count, 0);
         const std::size_t tile_row = static_cast<std::size_t>(band / tile_side) * picture->tiles_across;
         const int first_row = std::max(band, top);
         const int last_row = std::min(band + tile_side - 1, bottom);
+        int touched_low = tile_count, touched_high = -1;
         if (plane.usable && !weigh_band_tiles(picture, plane, triangle.corner, highest_order, highest, first_row,
-                                              last_row, left, right, first_tile, below)) {
+                                              last_row, left, right, first_tile, below, &touched_low,
+                                              &touched_high)) {
+            for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
             continue;
         }
         for (int row = first_row; row <= last_row; ++row) {
@@ -324,6 +332,8 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                 else high = std::min(high, std::floor(cross + slack));
             }
             if (!(low <= high)) continue;
+            touched_low = std::min(touched_low, static_cast<int>(low) / tile_side - first_tile);
+            touched_high = std::max(touched_high, static_cast<int>(high) / tile_side - first_tile);
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
             for (int column = static_cast<int>(low); column <= static_cast<int>(high); ++column) {
                 const int tile = column / tile_side - first_tile;
@@ -361,12 +371,14 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
         const int band_rows = std::min(band + tile_side, picture->height) - band;
-        for (int tile = 0; tile < tile_count; ++tile) {
+        for (int tile = touched_low; tile <= touched_high; ++tile) {
             const int tile_left = (first_tile + tile) * tile_side;
             const int tile_pixels = band_rows * (std::min(tile_left + tile_side, picture->width) - tile_left);
             if (covered[tile] == tile_pixels) {
                 raise_floor(&picture->tile_floors[tile_row + first_tile + tile], lowest_order);
             }
+            below[tile] = -1;
+            covered[tile] = 0;
         }
     }
 }
