@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -54,6 +55,15 @@ bool pixel_span(double low, double high, int count, int* first, int* last) {
 float lower(float a, float b) { return b < a ? b : a; }
 float higher(float a, float b) { return b > a ? b : a; }
 
+// A side of a triangle as it bounds a row: the columns inside start at its
+// crossing (bound 1), end there (-1), or, along a row, are all or none (0).
+struct side_crossing {
+    const view_point* from = nullptr;
+    const view_point* to = nullptr;
+    int bound = 0;
+    double run = 0;  // columns per row along it
+};
+
 // The pixels whose centres the triangle's bounding box holds; false for none.
 bool find_pixel_box(const depth_picture& picture, const view_point* corner, int* left, int* right, int* top,
                     int* bottom) {
@@ -70,6 +80,100 @@ bool find_pixel_box(const depth_picture& picture, const view_point* corner, int*
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
+// A triangle whose box holds more pixels than this is first weighed tile by
+// tile against what the tiles hold; a smaller one goes straight to its pixels.
+constexpr int coarse_box_pixels = 4 * tile_side * tile_side;
+
+// How many times a tile's floor can fail to reject a large triangle before
+// it is worked out again from the tile's own pixels.
+constexpr std::uint32_t floor_refresh_every = 128;
+
+// The lowest height that every pixel of the tile holds now, 0 where one holds nothing.
+std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile_y) {
+    const int x0 = tile_x * tile_side;
+    const int y0 = tile_y * tile_side;
+    const int x1 = std::min(x0 + tile_side, picture.width);
+    const int y1 = std::min(y0 + tile_side, picture.height);
+    std::uint64_t lowest = ~std::uint64_t{0};
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint64_t>* cells = picture.cells.get() + static_cast<std::size_t>(y) * picture.width;
+        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, cells[x].load(std::memory_order_relaxed));
+    }
+    return static_cast<std::uint32_t>(lowest >> 32);
+}
+
+// The triangle's height as a plane over the picture, with how far the
+// pixels' own sums can stray from it, for weighing whole tiles at once.
+struct height_plane {
+    bool usable = false;
+    double at_x = 0, at_y = 0, at_zero = 0;  // height = at_zero + at_x * x + at_y * y
+    double slack = 0;
+};
+
+height_plane find_height_plane(const depth_picture& picture, const view_point& a, const view_point& b,
+                               const view_point& c, double sign, double whole) {
+    height_plane plane;
+    // The pixels' sums round at the size of the coordinates' squares, and
+    // that over the triangle's area: a margin far wider than those errors.
+    double reach = std::max(1, std::max(picture.width, picture.height));
+    for (const view_point* corner : {&a, &b, &c}) {
+        reach = std::max(reach, std::max(std::fabs(corner->x), std::fabs(corner->y)));
+    }
+    reach *= 2;
+    const double heights = std::fabs(double{a.height}) + std::fabs(double{b.height}) + std::fabs(double{c.height});
+    plane.slack = 1e-12 * reach * reach * heights / whole;
+    // A triangle thinner than the rounding of its own sums is left to its pixels.
+    if (!(whole > 1e-6 * reach * reach) || !std::isfinite(plane.slack)) return plane;
+    plane.at_x = sign * ((b.y - c.y) * a.height + (c.y - a.y) * b.height + (a.y - b.y) * c.height) / whole;
+    plane.at_y = sign * ((c.x - b.x) * a.height + (a.x - c.x) * b.height + (b.x - a.x) * c.height) / whole;
+    plane.at_zero = a.height - plane.at_x * a.x - plane.at_y * a.y;
+    plane.slack += 1e-12 * (std::fabs(plane.at_zero) + (std::fabs(plane.at_x) + std::fabs(plane.at_y)) * reach);
+    // Far beyond the picture the columns of a band are not worked out closely enough.
+    plane.usable = reach < 1e7 && std::isfinite(plane.at_x) && std::isfinite(plane.at_y) &&
+                   std::isfinite(plane.at_zero) && std::isfinite(plane.slack);
+    return plane;
+}
+
+// The highest height the triangle can give a pixel centre in the box
+// [x0, x1] x [y0, y1], at most its highest corner, as the heights' order.
+std::uint32_t bound_height_order(const height_plane& plane, float highest, double x0, double x1, double y0,
+                                 double y1) {
+    const double x = plane.at_x > 0 ? x1 : x0;
+    const double y = plane.at_y > 0 ? y1 : y0;
+    const double bound = plane.at_zero + plane.at_x * x + plane.at_y * y + plane.slack;
+    if (!(bound < highest)) return height_order(highest);
+    return height_order(std::nextafter(static_cast<float>(bound), std::numeric_limits<float>::infinity()));
+}
+
+// The columns (as numbers, widened by one) where the triangle can meet the
+// rows between y0 and y1; false where it meets none of them.
+bool find_band_columns(const view_point* corner, double y0, double y1, double* low, double* high) {
+    double least = std::numeric_limits<double>::infinity();
+    double most = -least;
+    for (int side = 0; side < 3; ++side) {
+        const view_point& p = corner[side];
+        const view_point& q = corner[(side + 1) % 3];
+        const double from = std::max(y0, std::min(p.y, q.y));
+        const double to = std::min(y1, std::max(p.y, q.y));
+        if (!(from <= to)) continue;
+        if (p.y == q.y) {
+            least = std::min(least, std::min(p.x, q.x));
+            most = std::max(most, std::max(p.x, q.x));
+            continue;
+        }
+        const double run = (q.x - p.x) / (q.y - p.y);
+        for (double y : {from, to}) {
+            const double x = p.x + (y - p.y) * run;
+            least = std::min(least, x);
+            most = std::max(most, x);
+        }
+    }
+    if (!(least <= most)) return false;
+    *low = least - 1;
+    *high = most + 1;
+    return true;
+}
+
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
 int ring_at(int dx, int dy) {
     const int distance = dx * dx + dy * dy;
@@ -80,6 +184,50 @@ int ring_at(int dx, int dy) {
 }
 constexpr int ring_reach = 4;
 
+
+// Decides for each tile of the band that the triangle can reach whether it
+// lies below all the tile holds (below[] 1, else 0; -1 for the tiles it
+// can't reach), refreshing a tile's floor now and then from its pixels.
+// False when no tile is left to draw into. The tiles it weighed, counted
+// from first_tile, widen [*weighed_low, *weighed_high].
+bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
+                      std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
+                      int first_tile, signed char* below, int* weighed_low, int* weighed_high) {
+    const double y0 = first_row + 0.5;
+    const double y1 = last_row + 0.5;
+    double low, high;
+    if (!find_band_columns(corner, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
+    if (!(low <= right) || !(high >= left)) return false;
+    const int from = low <= left ? left : static_cast<int>(low);
+    const int to = high >= right ? right : static_cast<int>(high);
+    const int tile_y = first_row / tile_side;
+    const std::size_t tile_row = static_cast<std::size_t>(tile_y) * picture->tiles_across;
+    bool open = false;
+    *weighed_low = std::min(*weighed_low, from / tile_side - first_tile);
+    *weighed_high = std::max(*weighed_high, to / tile_side - first_tile);
+    for (int tile_x = from / tile_side; tile_x <= to / tile_side; ++tile_x) {
+        std::atomic<std::uint32_t>* floor = &picture->tile_floors[tile_row + tile_x];
+        std::uint32_t held = floor->load(std::memory_order_relaxed);
+        if (highest_order < held) {
+            below[tile_x - first_tile] = 1;
+            continue;
+        }
+        const double x0 = std::max(from, tile_x * tile_side) + 0.5;
+        const double x1 = std::min(to, tile_x * tile_side + tile_side - 1) + 0.5;
+        const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
+        if (bound >= held &&
+            picture->tile_visits[tile_row + tile_x].fetch_add(1, std::memory_order_relaxed) % floor_refresh_every ==
+                floor_refresh_every - 1) {
+            const std::uint32_t found = find_tile_floor(*picture, tile_x, tile_y);
+            raise_floor(floor, found);
+            held = std::max(held, found);
+        }
+        below[tile_x - first_tile] = bound < held ? 1 : 0;
+        open = open || bound >= held;
+    }
+    return open;
+}
+
 }  // namespace
 
 bool open_depth_picture(depth_picture* picture, int width, int height) {
@@ -87,9 +235,13 @@ bool open_depth_picture(depth_picture* picture, int width, int height) {
     const std::size_t tiles = static_cast<std::size_t>(tiles_for(width)) * static_cast<std::size_t>(tiles_for(height));
     picture->cells.reset(new (std::nothrow) std::atomic<std::uint64_t>[count]);
     picture->tile_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
-    if (picture->cells == nullptr || picture->tile_floors == nullptr) return false;
+    picture->tile_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
+    if (picture->cells == nullptr || picture->tile_floors == nullptr || picture->tile_visits == nullptr) return false;
     for (std::size_t i = 0; i < count; ++i) picture->cells[i].store(0, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < tiles; ++i) picture->tile_floors[i].store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < tiles; ++i) {
+        picture->tile_floors[i].store(0, std::memory_order_relaxed);
+        picture->tile_visits[i].store(0, std::memory_order_relaxed);
+    }
     picture->width = width;
     picture->height = height;
     picture->tiles_across = tiles_for(width);
@@ -131,23 +283,57 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
         below = below_held.data();
         covered = covered_held.data();
     }
+    // Where each side crosses a row, as a column: far closer than the
+    // margin, which only widens the columns the pixels' own test looks at.
+    side_crossing sides[3];
+    for (int side = 0; side < 3; ++side) {
+        const double rise = to[side]->y - from[side]->y;
+        sides[side].from = from[side];
+        sides[side].to = to[side];
+        sides[side].bound = -sign * rise > 0 ? 1 : -sign * rise < 0 ? -1 : 0;
+        sides[side].run = rise != 0 ? (to[side]->x - from[side]->x) / rise : 0;
+    }
+    double reach = std::max(1, std::max(picture->width, picture->height));
+    for (const view_point* corner : {&a, &b, &c}) {
+        reach = std::max(reach, std::max(std::fabs(corner->x), std::fabs(corner->y)));
+    }
+    const double slack = 1e-6 * reach;
+    height_plane plane;
+    if ((right - left + 1) * (bottom - top + 1) > coarse_box_pixels) {
+        plane = find_height_plane(*picture, a, b, c, sign, whole);
+    }
+    // Each band sets these back for the tiles it looked at, so a long
+    // sliver doesn't pay for every tile of its box in every band.
+    std::fill(below, below + tile_count, static_cast<signed char>(-1));
+    std::fill(covered, covered + tile_count, 0);
     for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
-        std::fill(below, below + tile_count, static_cast<signed char>(-1));
-        std::fill(covered, covered + tile_count, 0);
         const std::size_t tile_row = static_cast<std::size_t>(band / tile_side) * picture->tiles_across;
-        for (int row = std::max(band, top); row <= std::min(band + tile_side - 1, bottom); ++row) {
+        const int first_row = std::max(band, top);
+        const int last_row = std::min(band + tile_side - 1, bottom);
+        int touched_low = tile_count, touched_high = -1;
+        if (plane.usable && !weigh_band_tiles(picture, plane, triangle.corner, highest_order, highest, first_row,
+                                              last_row, left, right, first_tile, below, &touched_low,
+                                              &touched_high)) {
+            for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
+            continue;
+        }
+        for (int row = first_row; row <= last_row; ++row) {
             const double y = row + 0.5;
             // The columns inside all three sides along this row, a column wider
             // each way than worked out: the pixels' own test decides.
             double low = left, high = right;
-            for (int side = 0; side < 3; ++side) {
-                const double slope = -sign * (to[side]->y - from[side]->y);
-                const double at_zero = sign * edge_side(*from[side], *to[side], 0.5, y) - slope * 0.5;
-                if (slope > 0) low = std::max(low, std::ceil(-at_zero / slope - 0.5) - 1);
-                else if (slope < 0) high = std::min(high, std::floor(-at_zero / slope - 0.5) + 1);
-                else if (at_zero < 0) high = low - 1;
+            for (const side_crossing& side : sides) {
+                if (side.bound == 0) {
+                    if (sign * edge_side(*side.from, *side.to, 0.5, y) < 0) high = low - 1;
+                    continue;
+                }
+                const double cross = side.from->x + (y - side.from->y) * side.run - 0.5;
+                if (side.bound > 0) low = std::max(low, std::ceil(cross - slack));
+                else high = std::min(high, std::floor(cross + slack));
             }
             if (!(low <= high)) continue;
+            touched_low = std::min(touched_low, static_cast<int>(low) / tile_side - first_tile);
+            touched_high = std::max(touched_high, static_cast<int>(high) / tile_side - first_tile);
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
             for (int column = static_cast<int>(low); column <= static_cast<int>(high); ++column) {
                 const int tile = column / tile_side - first_tile;
@@ -185,12 +371,14 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
         const int band_rows = std::min(band + tile_side, picture->height) - band;
-        for (int tile = 0; tile < tile_count; ++tile) {
+        for (int tile = touched_low; tile <= touched_high; ++tile) {
             const int tile_left = (first_tile + tile) * tile_side;
             const int tile_pixels = band_rows * (std::min(tile_left + tile_side, picture->width) - tile_left);
             if (covered[tile] == tile_pixels) {
                 raise_floor(&picture->tile_floors[tile_row + first_tile + tile], lowest_order);
             }
+            below[tile] = -1;
+            covered[tile] = 0;
         }
     }
 }

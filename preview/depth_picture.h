@@ -4,7 +4,9 @@
 // drawn there, packed into one 64-bit cell that only ever grows (the height's
 // order first, then the colour), so the picture is the same in any order.
 // Each tile of pixels keeps a height that all of its pixels hold at least,
-// so a triangle below it is passed over without looking at its pixels.
+// so a triangle below it is passed over without looking at its pixels; a
+// large triangle is weighed by the highest it reaches in each tile, and the
+// tiles it keeps meeting have their floors worked out again from their pixels.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@ struct depth_picture {
     std::unique_ptr<std::atomic<std::uint64_t>[]> cells;  // rows from the top, 0 where nothing is drawn
     int tiles_across = 0;
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_floors;  // the heights' order, 0 for none yet
+    std::unique_ptr<std::atomic<std::uint32_t>[]> tile_visits;  // large triangles its floor failed to reject
 };
 
 // Makes an empty picture; false when there is no memory for it.

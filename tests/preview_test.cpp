@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/depth_picture.h"
 #include "preview/mesh_preview.h"
 #include "preview/picture_view.h"
 #include "preview/png_encoder.h"
@@ -177,6 +178,47 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
     const double shade = objmap::shade_of_normal(lit_slope);
     EXPECT_GT(shade, 1.0);
     EXPECT_LT(shade, objmap::lightest_shade);
+}
+
+// A picture holds at each pixel the highest a triangle gives it, so skipping
+// whole tiles and rows (slivers fanning out over each other, large triangles
+// at every height and slope) must leave what each triangle drawn alone gives.
+TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
+    constexpr int side = 160;
+    std::vector<objmap::drawn_triangle> triangles;
+    unsigned seed = 17;
+    const auto next = [&seed](double range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        objmap::drawn_triangle triangle;
+        const bool sliver = i % 2 == 0;
+        triangle.corner[0] = {sliver ? 0.2 : next(side), sliver ? 80.0 : next(side), 0.0f};
+        triangle.corner[1] = {sliver ? 0.2 : next(side), sliver ? 81.1 : next(side), static_cast<float>(next(2))};
+        triangle.corner[2] = {next(side + 40) - 20, next(side + 40) - 20, static_cast<float>(next(4) - 1)};
+        for (auto& normal : triangle.normal) {
+            normal[0] = next(1) - 0.5;
+            normal[1] = next(1) - 0.5;
+            normal[2] = 1;
+        }
+        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
+        triangles.push_back(triangle);
+    }
+    const objmap::height_span heights{-1, 0.25};
+    objmap::depth_picture together;
+    ASSERT_TRUE(objmap::open_depth_picture(&together, side, side));
+    std::vector<std::uint64_t> highest(side * side, 0);
+    for (const objmap::drawn_triangle& triangle : triangles) {
+        objmap::draw_triangle(&together, triangle, heights);
+        objmap::depth_picture alone;
+        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side));
+        objmap::draw_triangle(&alone, triangle, heights);
+        for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
+    }
+    int differ = 0;
+    for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
+    EXPECT_EQ(differ, 0);
 }
 
 // CIE L*a*b* of an sRGB colour (D65 white).
