@@ -21,8 +21,11 @@ constexpr std::uint64_t whole_input = ~std::uint64_t{0};
 struct part_plan {
     std::uint64_t part_size = std::uint64_t{1} << 19;
     int thread_count = 1;
-    // Each worker's buffers: its line reader's, its records' and its console text's.
-    std::size_t input_capacity = std::size_t{1} << 18;
+    // Each worker's buffers: its line reader's, its records' and its console
+    // text's. A whole part and the rest of its last line fit the line
+    // reader's, so a part is one read a pass: under Wine each read is a
+    // round trip to its server.
+    std::size_t input_capacity = (std::size_t{1} << 19) + (std::size_t{16} << 10);
     std::size_t output_capacity = std::size_t{3} << 18;
     std::size_t console_capacity = std::size_t{1} << 16;
     thread_start start_thread = start_system_thread;

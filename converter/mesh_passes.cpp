@@ -5,6 +5,8 @@
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "formats/usual_lines.h"
+#include "numbers/text_scan.h"
 
 namespace objmap {
 
@@ -41,6 +43,79 @@ std::int64_t translate_face_line(const mesh_line& line, translation_state* state
     return records;
 }
 
+// What the counting pass makes of one line.
+void count_line(const mesh_line& line, mesh_counts* counts, terrain_code* last_code, const console& silent) {
+    const line_kind kind = last_code != nullptr ? classify_line(line) : classify_line_start(line);
+    if (kind == line_kind::vertex) ++counts->vertex_lines;
+    else if (kind == line_kind::face) counts->face_records += count_face_records(line);
+    else if (kind == line_kind::material) *last_code = classify_material(line, silent);
+}
+
+// count_line for every line of [begin, end), which take_buffered_lines gave:
+// the kind from the line's first two bytes where they stand (classify_line_start's
+// rule), a line built only for a face line that may have more than three
+// corners and for the other lines when materials are noted.
+void count_buffered_lines(const char* begin, const char* end, mesh_counts* counts, terrain_code* last_code,
+                          const console& silent) {
+    std::int64_t vertex_lines = 0;
+    std::int64_t face_records = 0;
+    visit_lines(begin, end, [&](const char* text, const char* feed) {
+        const char first = text[0];
+        // text[1] is at most the line feed: a bare "v" has no letter after it.
+        if ((first == 'v' || first == 'f') && !is_ascii_letter(text[1])) {
+            if (first == 'v') ++vertex_lines;
+            else face_records += count_face_records_before_feed(text, feed);
+        } else if (last_code != nullptr) {
+            const mesh_line line = line_before_feed(text, feed);
+            if (classify_line(line) == line_kind::material) *last_code = classify_material(line, silent);
+        }
+        return true;
+    });
+    counts->vertex_lines += vertex_lines;
+    counts->face_records += face_records;
+}
+
+// What the translating pass makes of one line; the straight ways only where
+// usual_line_reach bytes from its start may be read.
+inline void translate_line(const mesh_line& line, bool has_reach, mesh_output* output, std::int64_t face_count,
+                           const console& out, translation_state* state, const carried_records& carried) {
+    // The usual lines first, told by their first two bytes ("v " and "f "
+    // are vertex and face lines); a face line only once the face count line
+    // is written, so that no way writes it twice.
+    if (has_reach && line.number_end >= 2 && line.text[1] == ' ') {
+        if (line.text[0] == 'v' && translate_usual_vertex_line(line, &state->vertex, output)) {
+            state->vertex_fields_held = 3;
+            ++state->seen.vertex_lines;
+            return;
+        }
+        if (line.text[0] == 'f' && state->seen.face_records != 0 &&
+            translate_usual_face_line(line, state->code, &state->face, output)) {
+            state->face_fields_held = 3;
+            ++state->seen.face_records;
+            return;
+        }
+    }
+    switch (classify_line(line)) {
+        case line_kind::vertex: {
+            const int supplied = parse_vertex_line(line, &state->vertex);
+            if (supplied > state->vertex_fields_held) state->vertex_fields_held = supplied;
+            if (state->vertex_fields_held < 3) take_carried_fields(state, carried);
+            write_vertex_record(output, state->vertex);
+            ++state->seen.vertex_lines;
+            break;
+        }
+        case line_kind::face:
+            if (state->seen.face_records == 0) write_count_line(output, face_count);
+            state->seen.face_records += translate_face_line(line, state, carried, output);
+            break;
+        case line_kind::material:
+            state->code = classify_material(line, out);
+            break;
+        case line_kind::other:
+            break;
+    }
+}
+
 }  // namespace
 
 // Both passes stay functions of their own: inlined into the part's counting
@@ -50,12 +125,16 @@ std::int64_t translate_face_line(const mesh_line& line, translation_state* state
     console silent;
     silent.write_output = show_nothing;
     silent.write_error = show_nothing;
-    mesh_line line;
-    while (read_mesh_line(input, &line)) {
-        const line_kind kind = last_code != nullptr ? classify_line(line) : classify_line_start(line);
-        if (kind == line_kind::vertex) ++counts.vertex_lines;
-        else if (kind == line_kind::face) counts.face_records += count_face_records(line);
-        else if (kind == line_kind::material) *last_code = classify_material(line, silent);
+    for (;;) {
+        const char* begin;
+        const char* end;
+        if (take_buffered_lines(input, &begin, &end)) {
+            count_buffered_lines(begin, end, &counts, last_code, silent);
+            continue;
+        }
+        mesh_line line;
+        if (!read_mesh_line(input, &line)) break;
+        count_line(line, &counts, last_code, silent);
     }
     return counts;
 }
@@ -72,27 +151,19 @@ void fill_carried_fields(translation_state* state, const held_vertex& vertex, co
 
 [[gnu::noinline]] void translate_mesh_lines(mesh_input* input, mesh_output* output, std::int64_t face_count,
                                             const console& out, translation_state* state, const carried_records& carried) {
-    mesh_line line;
-    while (output->error == 0 && read_mesh_line(input, &line)) {
-        switch (classify_line(line)) {
-            case line_kind::vertex: {
-                const int supplied = parse_vertex_line(line, &state->vertex);
-                if (supplied > state->vertex_fields_held) state->vertex_fields_held = supplied;
-                if (state->vertex_fields_held < 3) take_carried_fields(state, carried);
-                write_vertex_record(output, state->vertex);
-                ++state->seen.vertex_lines;
-                break;
-            }
-            case line_kind::face:
-                if (state->seen.face_records == 0) write_count_line(output, face_count);
-                state->seen.face_records += translate_face_line(line, state, carried, output);
-                break;
-            case line_kind::material:
-                state->code = classify_material(line, out);
-                break;
-            case line_kind::other:
-                break;
+    while (output->error == 0) {
+        const char* begin;
+        const char* end;
+        if (take_buffered_lines(input, &begin, &end)) {
+            visit_lines(begin, end, [&](const char* text, const char* feed) {
+                translate_line(line_before_feed(text, feed), true, output, face_count, out, state, carried);
+                return output->error == 0;
+            });
+            continue;
         }
+        mesh_line line;
+        if (!read_mesh_line(input, &line)) break;
+        translate_line(line, false, output, face_count, out, state, carried);
     }
 }
 

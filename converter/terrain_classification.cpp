@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "numbers/text_scan.h"
+#include "formats/byte_search.h"
 
 namespace objmap {
 

@@ -1,5 +1,6 @@
 #include "formats/line_kind.h"
 
+#include "formats/byte_search.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {

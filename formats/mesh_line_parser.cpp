@@ -4,6 +4,9 @@
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
 #include "numbers/text_scan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace objmap {
 
@@ -115,7 +118,69 @@ inline int read_next_corners(face_corners* corners, Index* index, int wanted) {
     return read;
 }
 
+bool is_corner_gap(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+#if defined(__SSE2__)
+// One bit a byte of text[0, 16): in *gaps where it is a space, tab or CR,
+// in *plain where it is one of those, a digit or '/'.
+inline void classify_corner_bytes(const char* text, std::uint32_t* gaps, std::uint32_t* plain) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i gap = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
+                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+    // Signed comparisons: bytes from 0x80 on are below '0' and so no digit.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)));
+    const __m128i slash = _mm_cmpeq_epi8(block, _mm_set1_epi8('/'));
+    *gaps = static_cast<std::uint32_t>(_mm_movemask_epi8(gap));
+    *plain = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(gap, digit), slash)));
+}
+#endif
+
 }  // namespace
+
+bool has_at_most_three_plain_corners_bytewise(const char* text, std::size_t length) {
+    int runs = 0;
+    bool in_run = false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const char c = text[i];
+        if (is_corner_gap(c)) {
+            in_run = false;
+        } else if (is_digit(c) || c == '/') {
+            if (!in_run && ++runs > 3) return false;
+            in_run = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_at_most_three_plain_corners(const char* text, std::size_t length) {
+#if defined(__SSE2__)
+    if (length >= 32) return false;
+    std::uint32_t low_gaps, low_plain, high_gaps, high_plain;
+    classify_corner_bytes(text, &low_gaps, &low_plain);
+    classify_corner_bytes(text + 16, &high_gaps, &high_plain);
+    const std::uint32_t inside = ((std::uint32_t{1} << length) - 1) & ~std::uint32_t{1};  // past the 'f'
+    // The 'f' counts as a gap: a corner right after it starts a run too.
+    const std::uint32_t gaps = low_gaps | high_gaps << 16 | 1;
+    const std::uint32_t plain = low_plain | high_plain << 16;
+    if ((inside & ~plain) != 0) return false;
+    std::uint32_t run_starts = inside & ~gaps & gaps << 1;
+    for (int i = 0; i < 3; ++i) run_starts &= run_starts - 1;
+    return run_starts == 0;
+#else
+    return has_at_most_three_plain_corners_bytewise(text, length);
+#endif
+}
+
+std::int64_t count_face_records_before_feed(const char* text, const char* feed) {
+    if (has_at_most_three_plain_corners(text, static_cast<std::size_t>(feed - text))) return 1;
+    return count_face_records(line_before_feed(text, feed));
+}
 
 int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;

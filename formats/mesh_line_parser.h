@@ -56,4 +56,18 @@ inline void advance_face_fan(Index* index, const Index& corner) {
 // polygon of n corners (written as a fan).
 std::int64_t count_face_records(const mesh_line& line);
 
+// count_face_records of the face line from text to its line feed at feed
+// (line_before_feed's line): at once when it surely has at most three
+// corners. The 32 bytes from text on must be readable.
+std::int64_t count_face_records_before_feed(const char* text, const char* feed);
+
+// Whether the face line text[0, length) (its 'f' first, without its line
+// feed) surely has at most three corners: after its 'f' only digits, '/',
+// spaces, tabs and CRs, in at most three runs. False when it can't tell.
+// Sixteen bytes at a time with SSE2, for lines shorter than 32 bytes, whose
+// 32 bytes from text on must be readable; elsewhere byte by byte.
+bool has_at_most_three_plain_corners(const char* text, std::size_t length);
+// The same test byte by byte, for any length: what builds without SSE2 use.
+bool has_at_most_three_plain_corners_bytewise(const char* text, std::size_t length);
+
 }  // namespace objmap

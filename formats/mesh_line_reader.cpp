@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "formats/byte_search.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
 
 namespace {
 
-// Bytes that decide one line: its kept characters, a CR and the LF after them.
-constexpr std::size_t line_window = line_capacity + 2;
 constexpr char end_of_input_byte = 0x1A;
 
 // Reads more bytes until at least `wanted` are buffered or the source is done.
@@ -75,6 +74,64 @@ std::size_t readable_end_of_cut_line(const char* text, char first_dropped) {
     return end;
 }
 
+// The whole of read_mesh_line, for the lines its inline part leaves.
+bool read_line_at_edge(mesh_input* input, mesh_line* line) {
+    if (input->skip_rest) {
+        input->skip_rest = false;
+        skip_rest_of_line(input);
+    }
+    // The one check a part needs; the whole input's stop is never reached.
+    if (mesh_input_position(*input) >= input->stop_position) return false;
+    if (input->at_start) skip_byte_order_mark(input);
+    // Refills only when a whole window is no longer buffered, one line in thousands.
+    if (input->end - input->next < static_cast<std::ptrdiff_t>(line_window)) fill_buffer(input, line_window);
+    const std::size_t available = static_cast<std::size_t>(input->end - input->next);
+    if (available == 0) return false;
+
+    const char* text = input->next;
+    const std::size_t window = available < line_window ? available : line_window;
+    const char* feed = find_byte(text, window, '\n');
+    if (feed != nullptr) {
+        *line = line_before_feed(text, feed);
+        input->next += feed + 1 - text;
+        return true;
+    }
+    line->text = text;
+    line->has_line_feed = false;
+    if (available <= line_capacity) {
+        // The source is done: a last line without a line feed, its CR kept.
+        line->length = available;
+        line->number_end = available;
+        input->next = input->end;
+        return true;
+    }
+    // Longer than a line can be: cut. Its text stays in the buffer until the
+    // next read passes over its rest, unless the input ends with it.
+    line->length = line_capacity;
+    line->number_end = readable_end_of_cut_line(text, text[line_capacity]);
+    if (available < line_window) {
+        input->next = input->end;
+    } else {
+        input->next += line_window;
+        input->skip_rest = true;
+    }
+    return true;
+}
+
+// Where lines stop being quick: a whole window must be buffered after a
+// line's start, and the line must start before the stop.
+void update_quick_end(mesh_input* input) {
+    input->quick_end = input->buffer;
+    if (input->skip_rest || input->at_start) return;
+    const std::size_t buffered = static_cast<std::size_t>(input->end - input->buffer);
+    if (buffered <= line_window) return;
+    std::size_t limit = buffered - line_window;
+    if (input->stop_position <= input->buffer_position) return;
+    const std::uint64_t to_stop = input->stop_position - input->buffer_position;
+    if (to_stop < limit) limit = static_cast<std::size_t>(to_stop);
+    input->quick_end = input->buffer + limit;
+}
+
 }  // namespace
 
 void open_mesh_input(mesh_input* input, byte_source source, char* buffer, std::size_t capacity) {
@@ -92,68 +149,44 @@ void open_mesh_input_at(mesh_input* input, byte_source source, char* buffer, std
     input->buffer_position = position;
     input->stop_position = stop_position;
     input->at_start = position == 0;
+    update_quick_end(input);
 }
 
 void skip_to_line_start(mesh_input* input) {
     input->skip_rest = false;
     input->at_start = false;  // a byte order mark counts only before the first line
     skip_rest_of_line(input);
+    update_quick_end(input);
 }
 
 std::uint64_t mesh_input_position(const mesh_input& input) {
     return input.buffer_position + static_cast<std::uint64_t>(input.next - input.buffer);
 }
 
-bool read_mesh_line(mesh_input* input, mesh_line* line) {
-    if (input->skip_rest) {
-        input->skip_rest = false;
-        skip_rest_of_line(input);
-    }
-    // The one check a part needs; the whole input's stop is never reached.
-    if (mesh_input_position(*input) >= input->stop_position) return false;
-    if (input->at_start) skip_byte_order_mark(input);
-    // Refills only when a whole window is no longer buffered, one line in thousands.
-    if (input->end - input->next < static_cast<std::ptrdiff_t>(line_window)) fill_buffer(input, line_window);
-    const std::size_t available = static_cast<std::size_t>(input->end - input->next);
-    if (available == 0) return false;
+mesh_line cut_line_before_feed(const char* text) {
+    mesh_line line;
+    line.text = text;
+    line.length = line_capacity;
+    line.number_end = readable_end_of_cut_line(text, text[line_capacity]);
+    return line;
+}
 
-    const char* text = input->next;
-    const std::size_t window = available < line_window ? available : line_window;
-    const char* feed = find_byte(text, window, '\n');
-    std::size_t length;  // characters after the CR LF rule, before any cut
-    const char* after;   // where the next line starts, when known
-    if (feed != nullptr) {
-        length = static_cast<std::size_t>(feed - text);
-        if (length > 0 && text[length - 1] == '\r') --length;
-        after = feed + 1;
-    } else if (available < line_window) {
-        // The source is done: a last line without a line feed, its CR kept.
-        length = available;
-        after = input->end;
-    } else {
-        length = line_window;  // longer than a line can be; its end is still ahead
-        after = nullptr;
-    }
+bool read_mesh_line_at_edge(mesh_input* input, mesh_line* line) {
+    const bool read = read_line_at_edge(input, line);
+    update_quick_end(input);
+    return read;
+}
 
-    line->text = text;
-    // The line feed takes one of the line's places too, so a line of
-    // line_capacity characters fits only without one.
-    if (length + (feed != nullptr ? 1 : 0) <= line_capacity) {
-        line->length = length;
-        line->has_line_feed = feed != nullptr;
-        line->number_end = length;
-    } else {
-        line->length = line_capacity;
-        line->has_line_feed = false;
-        line->number_end = readable_end_of_cut_line(text, text[line_capacity]);
-    }
-    if (after != nullptr) {
-        input->next += after - text;
-    } else {
-        // The line's text stays in the buffer until the next read passes over its rest.
-        input->next += line_window;
-        input->skip_rest = true;
-    }
+bool take_buffered_lines(mesh_input* input, const char** begin, const char** end) {
+    const char* first = input->next;
+    if (first >= input->quick_end) return false;
+    // Every line that starts before quick_end has its window buffered; the
+    // span ends at the last line feed before it, so each of its lines does.
+    const char* feed = find_last_byte(first, static_cast<std::size_t>(input->quick_end - first), '\n');
+    if (feed == nullptr) return false;
+    *begin = first;
+    *end = feed + 1;
+    input->next += feed + 1 - first;
     return true;
 }
 
@@ -164,6 +197,7 @@ bool rewind_mesh_input(mesh_input* input) {
     input->source_done = false;
     input->at_start = true;
     input->skip_rest = false;
+    input->quick_end = input->buffer;
     if (!input->source.rewind(input->source.context, &input->error)) {
         input->source_done = true;
         return false;

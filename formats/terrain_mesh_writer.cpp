@@ -8,25 +8,18 @@ namespace objmap {
 
 namespace {
 
-// Makes room for one record; returns where it goes, or nullptr after a failed write.
-char* reserve_record(mesh_output* output) {
-    if (output->capacity - output->used < longest_record && !flush_mesh_output(output)) return nullptr;
-    if (output->error != 0) return nullptr;
-    return output->buffer + output->used;
-}
-
-void finish_record(mesh_output* output, char* end) {
-    end[0] = '\r';
-    end[1] = '\n';
-    output->used = static_cast<std::size_t>(end + 2 - output->buffer);
-}
-
 char* write_text(const char* text, std::size_t length, char* out) {
     std::memcpy(out, text, length);
     return out + length;
 }
 
 }  // namespace
+
+char* start_record(mesh_output* output) {
+    if (output->capacity - output->used < longest_record && !flush_mesh_output(output)) return nullptr;
+    if (output->error != 0) return nullptr;
+    return output->buffer + output->used;
+}
 
 void open_mesh_output(mesh_output* output, byte_sink sink, char* buffer, std::size_t capacity) {
     *output = mesh_output{};
@@ -36,13 +29,13 @@ void open_mesh_output(mesh_output* output, byte_sink sink, char* buffer, std::si
 }
 
 void write_count_line(mesh_output* output, std::int64_t count) {
-    char* out = reserve_record(output);
+    char* out = start_record(output);
     if (out == nullptr) return;
     finish_record(output, format_integer(count, out));
 }
 
 void write_vertex_record(mesh_output* output, const held_vertex& vertex) {
-    char* out = reserve_record(output);
+    char* out = start_record(output);
     if (out == nullptr) return;
     // Each text is copied whole, a fixed size the compiler copies without a
     // loop; longest_record leaves room for the bytes past the last one.
@@ -56,7 +49,7 @@ void write_vertex_record(mesh_output* output, const held_vertex& vertex) {
 }
 
 void write_face_record(mesh_output* output, terrain_code code, const held_face& face) {
-    char* out = reserve_record(output);
+    char* out = start_record(output);
     if (out == nullptr) return;
     // Every code the keyword table gives has one or two digits: "  " and the
     // code and " 0  3" are then one small copy with the digits put in.

@@ -32,6 +32,16 @@ void write_vertex_record(mesh_output* output, const held_vertex& vertex);
 // "  %d 0  3  %d  %d  %d\r\n": the terrain code, then the three 0-based indices.
 void write_face_record(mesh_output* output, terrain_code code, const held_face& face);
 
+// Where the next record goes, with room for longest_record bytes; nullptr
+// after a failed write. The record counts once finish_record gives its end.
+char* start_record(mesh_output* output);
+// Ends the record started at start_record with CR LF at end.
+inline void finish_record(mesh_output* output, char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    output->used = static_cast<std::size_t>(end + 2 - output->buffer);
+}
+
 // Writes out what the buffer holds; false when a write has failed (output->error).
 bool flush_mesh_output(mesh_output* output);
 

@@ -4,8 +4,8 @@ namespace objmap {
 
 namespace {
 
-// How many decimal digits a value has; none for 0.
-int digit_count_of(std::uint64_t value) {
+// How many significant digits a value has (at most fast_digit_limit); none for 0.
+int significant_digits_of(std::uint64_t value) {
     int count = 0;
     while (count < fast_digit_limit && value >= powers_of_ten[count]) ++count;
     return count;
@@ -24,7 +24,7 @@ const char* add_digits(const char* begin, const char* p, const char* end, std::u
         if (run == 0) return p;
         if (*significant + run <= fast_digit_limit) {
             *value = *value * powers_of_ten[run] + value_of_leading_digits(word, run);
-            *significant = *significant != 0 ? *significant + run : digit_count_of(*value);
+            *significant = *significant != 0 ? *significant + run : significant_digits_of(*value);
         } else {
             for (int i = 0; i < run; ++i) {
                 const unsigned digit = static_cast<unsigned>(word >> (8 * i)) & 0x0f;
@@ -62,9 +62,13 @@ const char* scan_exponent(const char* p, const char* end, std::int32_t* literal)
 
 }  // namespace
 
-void finish_decimal(const char* begin, const char* end, decimal_number* number) {
+void finish_decimal(const char* begin, const char* end, decimal_shape shape, decimal_number* number) {
+    if (shape == decimal_shape::usual) {
+        number->exponent = -number->fraction_digits;
+        return;
+    }
     const char* p = number->end;
-    int significant = digit_count_of(number->integer_value);
+    int significant = significant_digits_of(number->integer_value);
     if (number->integer_digits == 8) {
         // The first word held eight integer digits: there may be more.
         p = add_digits(begin, p, end, &number->integer_value, &significant, &number->cut);
@@ -77,7 +81,7 @@ void finish_decimal(const char* begin, const char* end, decimal_number* number) 
     } else if (number->fraction_digits == 8) {
         // The first word after the point held eight digits.
         const char* fraction = p - 8;
-        significant = significant != 0 ? significant + 8 : digit_count_of(number->fraction_value);
+        significant = significant != 0 ? significant + 8 : significant_digits_of(number->fraction_value);
         p = add_digits(begin, p, end, &number->fraction_value, &significant, &number->cut);
         number->fraction_digits = static_cast<int>(p - fraction);
     }

@@ -54,23 +54,13 @@ constexpr std::int32_t exponent_literal_limit = 1000000;
 // finish_decimal to read on.
 enum class decimal_shape { none, usual, longer };
 
-// Reads the rest of a number whose start read longer: the record says how
-// far the start got. Out of line: few numbers are longer.
-OBJMAP_COLD void finish_decimal(const char* begin, const char* end, decimal_number* number);
+// The number scan's two steps: start_decimal reads the start of a number,
+// the whole of it when it has the usual shape, and finish_decimal reads on
+// from where it stopped; scan_decimal is the two in turn.
 
-// Copies what start_decimal wrote, field by field, for complete_decimal to
-// go on with: a copy of the whole at once, like a call taking its address,
-// keeps a record out of registers.
-inline void copy_started_decimal(const decimal_number& from, decimal_number* to) {
-    to->negative = from.negative;
-    to->cut = from.cut;
-    to->integer = from.integer;
-    to->integer_digits = from.integer_digits;
-    to->integer_value = from.integer_value;
-    to->fraction_digits = from.fraction_digits;
-    to->fraction_value = from.fraction_value;
-    to->end = from.end;
-}
+// Completes the record of a number whose start read usual (its exponent)
+// or longer (the rest of it). Out of line: few numbers need it.
+OBJMAP_COLD void finish_decimal(const char* begin, const char* end, decimal_shape shape, decimal_number* number);
 
 // Reads the start of a number at p inside the text [begin, end), eight bytes
 // at a time (it may look at any byte of the text, never outside): the whole
@@ -113,16 +103,6 @@ inline decimal_shape start_decimal(const char* begin, const char* p, const char*
     return p < end && (*p == 'e' || *p == 'E') ? decimal_shape::longer : decimal_shape::usual;
 }
 
-// Completes the record of a number whose start read usual (its exponent)
-// or longer (the rest of it).
-inline void complete_decimal(const char* begin, const char* end, decimal_shape shape, decimal_number* number) {
-    if (shape == decimal_shape::longer) {
-        finish_decimal(begin, end, number);
-    } else {
-        number->exponent = -number->fraction_digits;
-    }
-}
-
 // Reads a number at p inside the text [begin, end): optional sign, digits
 // with at most one '.', at least one digit, then an optional exponent: e or
 // E, optional sign, digits ("1e", "1e+" are read and add nothing). False,
@@ -130,7 +110,11 @@ inline void complete_decimal(const char* begin, const char* end, decimal_shape s
 inline bool scan_decimal(const char* begin, const char* p, const char* end, decimal_number* number) {
     const decimal_shape shape = start_decimal(begin, p, end, number);
     if (shape == decimal_shape::none) return false;
-    complete_decimal(begin, end, shape, number);
+    if (shape == decimal_shape::usual) {
+        number->exponent = -number->fraction_digits;
+    } else {
+        finish_decimal(begin, end, shape, number);
+    }
     return true;
 }
 

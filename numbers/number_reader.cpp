@@ -15,14 +15,6 @@ constexpr int unchecked_digits = 19;
 
 }  // namespace
 
-const char* read_coordinate(const char* p, const char* end, float* value) {
-    return read_coordinate_in(p, p, end, value);
-}
-
-const char* read_index(const char* p, const char* end, std::int64_t* value) {
-    return read_index_in(p, p, end, value);
-}
-
 const char* read_coordinate_in(const char* begin, const char* p, const char* end, float* value) {
     decimal_number number;
     if (!scan_decimal(begin, p, end, &number)) return nullptr;

@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "numbers/powers_of_ten.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-// Character tests shared by the line reader and the number readers.
+// Character tests and word-at-a-time digit reading shared by the line
+// parser and the number readers.
 // Plain ASCII rules: the C library's locale-dependent tests are never used on file data.
 
 namespace objmap {
@@ -41,50 +39,6 @@ inline int lowest_set_bit(std::uint64_t word) {
     int index = 0;
     while ((word >> index & 1) == 0) ++index;
     return index;
-#endif
-}
-
-#if defined(__SSE2__)
-// One bit a byte of p[0, 16), set where the byte is the one in every byte of wanted.
-inline unsigned matching_bytes(const char* p, __m128i wanted) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-}
-#endif
-
-// The first byte equal to c in p[0, size), or nullptr: std::memchr, but
-// inline and sixteen bytes at a time with SSE2, as the line reader calls it
-// per line (some C libraries' memchr goes byte by byte).
-inline const char* find_byte(const char* p, std::size_t size, char c) {
-#if defined(__SSE2__)
-    if (size >= 16) {
-        const __m128i wanted = _mm_set1_epi8(c);
-        const char* last = p + size - 16;
-        for (; p < last; p += 16) {
-            const unsigned hits = matching_bytes(p, wanted);
-            if (hits != 0) return p + lowest_set_bit(hits);
-        }
-        // The last sixteen bytes, which may overlap the block before: its bytes there hold no c.
-        const unsigned hits = matching_bytes(last, wanted);
-        return hits != 0 ? last + lowest_set_bit(hits) : nullptr;
-    }
-    for (const char* end = p + size; p < end; ++p) {
-        if (*p == c) return p;
-    }
-    return nullptr;
-#else
-    return static_cast<const char*>(std::memchr(p, c, size));
-#endif
-}
-
-// find_byte for a large block: the C library's memchr, which a wider vector
-// unit than SSE2 may run where there is one, unless the build's platform says
-// its memchr goes byte by byte (OBJMAP_MEMCHR_GOES_BYTE_BY_BYTE): then find_byte.
-inline const char* find_byte_in_block(const char* p, std::size_t size, char c) {
-#if defined(OBJMAP_MEMCHR_GOES_BYTE_BY_BYTE)
-    return find_byte(p, size, c);
-#else
-    return static_cast<const char*>(std::memchr(p, c, size));
 #endif
 }
 
@@ -208,18 +162,6 @@ inline const char* skip_white_space(const char* p, const char* end) {
     if (end - p >= 2 && p[0] == ' ' && static_cast<unsigned char>(p[1]) > ' ') return p + 1;
     while (p < end && is_white_space(*p)) ++p;
     return p;
-}
-
-// True when word occurs anywhere in text[0, length): exact and case-sensitive.
-inline bool contains_text(const char* text, std::size_t length, const char* word, std::size_t word_length) {
-    if (word_length == 0) return true;
-    const char* end = text + length;
-    for (const char* p = text; static_cast<std::size_t>(end - p) >= word_length; ++p) {
-        p = static_cast<const char*>(std::memchr(p, word[0], static_cast<std::size_t>(end - p) - word_length + 1));
-        if (p == nullptr) return false;
-        if (std::memcmp(p, word, word_length) == 0) return true;
-    }
-    return false;
 }
 
 }  // namespace objmap

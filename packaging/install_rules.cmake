@@ -32,6 +32,18 @@ else()
   include(GNUInstallDirs)
   include(${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake)
   install(TARGETS ${OBJMAP_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The compiler's and the C library's version notes (.comment) are of no use
+  # to the installed programs.
+  if(CMAKE_OBJCOPY)
+    foreach(program IN LISTS OBJMAP_PROGRAMS)
+      install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                      RESULT_VARIABLE removed)
+                    if(NOT removed EQUAL 0)
+                      message(FATAL_ERROR \"objcopy could not remove .comment from ${program}\")
+                    endif()")
+    endforeach()
+  endif()
   foreach(program IN LISTS OBJMAP_PROGRAMS)
     make_manual_page(${program} manual_page)
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -24,8 +24,9 @@ foreach(job file_calls console_setup cpu_count threads)
 endforeach()
 set(objmap_platform_include_dir ${objmap_platform_root}/${objmap_platform_system})
 # Windows' C library (msvcrt) looks for a byte one at a time, slower than the
-# inline search of numbers/text_scan.h even on a large block; elsewhere the C
-# library's memchr may use a wider vector unit than SSE2.
+# inline search of formats/byte_search.h even on a large block; elsewhere the C
+# library's memchr may use a wider vector unit than SSE2. Only
+# platform/memchr_speed.h reads this definition.
 set(objmap_platform_definitions)
 if(WIN32)
   set(objmap_platform_definitions OBJMAP_MEMCHR_GOES_BYTE_BY_BYTE)

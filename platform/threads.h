@@ -29,7 +29,4 @@ void wait_thread_condition(thread_condition* condition, thread_lock* lock);
 // Wakes one of the threads that wait on the condition, if any.
 void wake_one_waiter(thread_condition* condition);
 
-// Wakes every thread that waits on the condition.
-void wake_all_waiters(thread_condition* condition);
-
 }  // namespace objmap

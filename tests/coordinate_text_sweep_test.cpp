@@ -1,5 +1,5 @@
 // read_coordinate_text swept against the full path it stands for: the
-// correctly rounded float of read_coordinate, written by format_coordinate.
+// correctly rounded float of read_coordinate_in, written by format_coordinate.
 // Decimals right at, just beside and around the edge of the fast path's
 // margin about every halfway point x.xx5, all short decimals below 10^4,
 // random shapes, signs and zeros, values about 2^16, and numbers inside a line.

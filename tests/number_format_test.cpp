@@ -13,17 +13,9 @@
 
 namespace {
 
+using objmap_test::coordinate_text;
+using objmap_test::exact_coordinate_text;
 using objmap_test::float_of_bits;
-
-std::string coordinate_text(float value) {
-    char text[objmap::coordinate_text_capacity];
-    return std::string(text, objmap::format_coordinate(value, text));
-}
-
-std::string exact_coordinate_text(float value) {
-    char text[objmap::coordinate_text_capacity];
-    return std::string(text, objmap::format_coordinate_exact(value, text));
-}
 
 struct coordinate_case {
     float value;
@@ -81,31 +73,6 @@ TEST(FormatCoordinate, WritesTheTableOfValues) {
 TEST(FormatCoordinate, NaNHasADefinedText) {
     EXPECT_EQ(coordinate_text(float_of_bits(0x7fc00000)), "1.#R");
     EXPECT_EQ(coordinate_text(float_of_bits(0xffc00000)), "-1.#R");
-}
-
-// The fast formatter against the exact one: every exponent, mantissas near the
-// rounding points of the second decimal, and random bit patterns.
-TEST(FormatCoordinate, AgreesWithTheExactFormatter) {
-    std::mt19937 random(12345);
-    for (std::uint32_t exponent = 0; exponent < 256; ++exponent) {
-        for (std::uint32_t mantissa : {0u, 1u, 2u, 0x400000u, 0x7ffffeu, 0x7fffffu}) {
-            for (std::uint32_t sign : {0u, 0x80000000u}) {
-                const float value = float_of_bits(sign | exponent << 23 | mantissa);
-                ASSERT_EQ(coordinate_text(value), exact_coordinate_text(value)) << exponent << " " << mantissa;
-            }
-        }
-    }
-    for (int i = 0; i < 2000000; ++i) {
-        const float value = float_of_bits(static_cast<std::uint32_t>(random()));
-        ASSERT_EQ(coordinate_text(value), exact_coordinate_text(value));
-    }
-    // Values a hair off k/1000 + 0.0005, where a wrong rounding would show.
-    for (int thousandths = -200000; thousandths <= 200000; ++thousandths) {
-        const float near_half = (static_cast<float>(thousandths) + 0.5f) / 1000.0f;
-        for (float value : {near_half, std::nextafter(near_half, 0.0f), std::nextafter(near_half, 1e9f)}) {
-            ASSERT_EQ(coordinate_text(value), exact_coordinate_text(value)) << value;
-        }
-    }
 }
 
 TEST(FormatInteger, WritesTheFewestDigits) {

@@ -11,6 +11,24 @@ namespace objmap {
 
 namespace {
 
+// The chain's invariants:
+// - The turn is the part whose output goes out next (part_chain::turn). Its
+//   holder is the worker that fills that part's slot, from when the turn
+//   reaches the part until it passes it on; when that worker has finished
+//   the part before the turn reached it, the holder is the worker that
+//   passes the turn to it (pass_turn_from), which writes the finished slot
+//   itself. So at any time at most one worker holds the turn, and only it
+//   writes to map.txt and the run's console, reads or changes the held
+//   vertex and face and the failure, and moves the turn on.
+// - A slot is free, filling (its filler alone writes its records, console
+//   text and verdict, without the lock), or finished (waiting for the turn;
+//   only the turn's holder touches it, then frees it). Its use and part
+//   change only under the lock.
+// - Parts are taken in order (next), each into a slot of its own, so the
+//   slot of the turn's part, when there is one, is filling or finished.
+// - A worker sleeps only under the lock and says on what (waits); whoever
+//   frees a slot wakes one worker that waits for a slot, and whoever moves
+//   the turn wakes the filler of the new turn's part when it waits for it.
 enum class slot_use { free, filling, finished };
 
 // A part's output while it waits for its turn.
@@ -33,9 +51,9 @@ enum class worker_wait { nothing, slot, turn };
 
 struct chain_worker {
     part_chain* chain = nullptr;
-    part_slot* slot = nullptr;  // the one it fills
-    worker_wait waits = worker_wait::nothing;
-    thread_condition wake;
+    part_slot* slot = nullptr;  // the one it fills (any of the pool's), set under the lock
+    worker_wait waits = worker_wait::nothing;  // under the lock
+    thread_condition wake;  // waited on by this worker only
 };
 
 struct part_chain {
@@ -45,7 +63,7 @@ struct part_chain {
     std::size_t records_capacity = 0;
     std::size_t console_capacity = 0;
     std::unique_ptr<chain_worker[]> workers;
-    // Two a worker: one it fills while another waits for its turn.
+    // One pool, two slots a worker: any worker takes any free slot.
     std::unique_ptr<part_slot[]> slots;
     std::size_t slot_count = 0;
     thread_lock lock;
@@ -53,12 +71,12 @@ struct part_chain {
     std::size_t joined = 0;  // workers that have joined
     std::size_t next = 0;    // the next part to take
     std::size_t turn = 0;    // the part whose output goes out next
-    // Only for the worker with the turn: what the parts before it leave held,
+    // Only for the turn's holder: what the parts before the turn leave held,
     // and the first failure.
     held_vertex vertex;
     held_face face;
     run_failure failure;
-    std::atomic<bool> stopped{false};  // read by every worker, to drop what follows a failure
+    std::atomic<bool> stopped{false};  // set by the turn's holder, read by every worker to drop what follows a failure
 };
 
 namespace {
@@ -191,14 +209,6 @@ void show_part_output(void* context, const char* text, std::size_t length) {
     slot->console_used += length;
 }
 
-// The translating pass writes nothing on standard error; reports are the run's.
-void show_part_error(void* context, const char* text, std::size_t length) {
-    auto* worker = static_cast<chain_worker*>(context);
-    take_turn(worker);
-    write_console_text(worker->chain, worker->slot);
-    worker->chain->out.write_error(worker->chain->out.context, text, length);
-}
-
 void take_carried(void* context, translation_state* state) {
     auto* worker = static_cast<chain_worker*>(context);
     take_turn(worker);
@@ -286,7 +296,6 @@ console part_console(chain_worker* worker) {
     console out;
     out.context = worker;
     out.write_output = show_part_output;
-    out.write_error = show_part_error;
     return out;
 }
 

@@ -38,8 +38,8 @@ run_failure close_part_chain(part_chain* chain);
 // A worker's place in the chain; each worker joins once, before its first part.
 chain_worker* join_part_chain(part_chain* chain);
 
-// Waits for a free slot of the worker's, then takes the next part into it:
-// false when every part is taken.
+// Waits for any free slot of the chain's pool, then takes the next part into
+// it: false when every part is taken.
 bool take_part(chain_worker* worker, std::size_t* part);
 
 // Whether an earlier failure has stopped the chain: the part is dropped.
@@ -49,7 +49,9 @@ bool is_chain_stopped(const chain_worker* worker);
 // after a failure it fails (ECANCELED) without writing.
 mesh_output* part_records(chain_worker* worker);
 
-// The console for the part: text waits in the slot, a full slot for the part's turn.
+// The console for the part: text waits in the slot, a full slot for the part's
+// turn. It has no write_error: the translating pass shows nothing on standard
+// error (the run's reports are written after the chain is closed).
 console part_console(chain_worker* worker);
 
 // The held vertex and face in force before the part: taking them waits for the part's turn.

@@ -36,8 +36,4 @@ void wake_one_waiter(thread_condition* condition) {
     condition->condition.notify_one();
 }
 
-void wake_all_waiters(thread_condition* condition) {
-    condition->condition.notify_all();
-}
-
 }  // namespace objmap

@@ -60,8 +60,4 @@ void wake_one_waiter(thread_condition* condition) {
     WakeConditionVariable(system_condition(condition));
 }
 
-void wake_all_waiters(thread_condition* condition) {
-    WakeAllConditionVariable(system_condition(condition));
-}
-
 }  // namespace objmap

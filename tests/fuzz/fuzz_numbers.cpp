@@ -39,7 +39,7 @@ void check_reader(const std::string& text) {
     const char* end = begin + size;
     float fast = 0;
     float slow = 0;
-    const char* fast_end = objmap::read_coordinate(begin, end, &fast);
+    const char* fast_end = objmap::read_coordinate_in(begin, begin, end, &fast);
     const char* slow_end = objmap_fuzz::read_coordinate_slow(begin, end, &slow);
     std::uint32_t fast_bits;
     std::uint32_t slow_bits;
@@ -47,7 +47,7 @@ void check_reader(const std::string& text) {
     std::memcpy(&slow_bits, &slow, sizeof slow);
     const auto offset = [begin](const char* p) { return p == nullptr ? -1L : static_cast<long>(p - begin); };
     if (fast_end != slow_end || (slow_end != nullptr && fast_bits != slow_bits)) {
-        std::fprintf(stderr, "read_coordinate(\"%s\") read %ld characters as 0x%08x; the slow reader %ld as 0x%08x\n",
+        std::fprintf(stderr, "read_coordinate_in(\"%s\") read %ld characters as 0x%08x; the slow reader %ld as 0x%08x\n",
                      text.c_str(), offset(fast_end), static_cast<unsigned>(fast_bits), offset(slow_end),
                      static_cast<unsigned>(slow_bits));
         std::abort();

@@ -1,0 +1,120 @@
+#pragma once
+// Looking for a byte or a word in the mesh input file's text: the line
+// reader's line feeds and 0x1A bytes, and the "usemtl" and keyword searches.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "numbers/text_scan.h"
+#include "platform/memchr_speed.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace objmap {
+
+#if defined(__SSE2__)
+// One bit a byte of p[0, 16), set where the byte is the one in every byte of wanted.
+inline unsigned matching_bytes(const char* p, __m128i wanted) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+}
+#endif
+
+// The first byte equal to c in p[0, size), or nullptr: std::memchr, but
+// inline and sixteen bytes at a time with SSE2, as the line reader calls it
+// per line (some C libraries' memchr goes byte by byte).
+inline const char* find_byte(const char* p, std::size_t size, char c) {
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        const char* last = p + size - 16;
+        for (; p < last; p += 16) {
+            const unsigned hits = matching_bytes(p, wanted);
+            if (hits != 0) return p + lowest_set_bit(hits);
+        }
+        // The last sixteen bytes, which may overlap the block before: its bytes there hold no c.
+        const unsigned hits = matching_bytes(last, wanted);
+        return hits != 0 ? last + lowest_set_bit(hits) : nullptr;
+    }
+    for (const char* end = p + size; p < end; ++p) {
+        if (*p == c) return p;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(p, c, size));
+#endif
+}
+
+// find_byte for a large block: the C library's memchr, unless it goes byte
+// by byte on this system.
+inline const char* find_byte_in_block(const char* p, std::size_t size, char c) {
+    if (memchr_goes_byte_by_byte) return find_byte(p, size, c);
+    return static_cast<const char*>(std::memchr(p, c, size));
+}
+
+// The last byte equal to c in p[0, size), or nullptr.
+inline const char* find_last_byte(const char* p, std::size_t size, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; size >= 16; size -= 16) {
+        const unsigned hits = matching_bytes(p + size - 16, wanted);
+        if (hits != 0) return p + size - 16 + (31 - __builtin_clz(hits));
+    }
+#endif
+    while (size > 0) {
+        --size;
+        if (p[size] == c) return p + size;
+    }
+    return nullptr;
+}
+
+// Calls visit(line, feed) for every line of [begin, end), which ends right
+// after a line feed: line is where it starts and feed its line feed; stops
+// after a call that returns false. The portable way: memchr from line to line.
+template <typename Visit>
+inline void visit_lines_by_memchr(const char* begin, const char* end, Visit visit) {
+    for (const char* line = begin; line < end;) {
+        const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (!visit(line, feed)) return;
+        line = feed + 1;
+    }
+}
+
+// visit_lines_by_memchr, but with SSE2 thirty-two bytes at a time, reading
+// up to 31 bytes past end too (and not taking them), so the caller's buffer
+// must hold them. The loop over a block's line feeds ends once a line or
+// two, not at every sixteen bytes, where a branch can't foretell it.
+template <typename Visit>
+inline void visit_lines(const char* begin, const char* end, Visit visit) {
+#if defined(__SSE2__)
+    const char* line = begin;
+    const __m128i wanted = _mm_set1_epi8('\n');
+    for (const char* block = begin; block < end; block += 32) {
+        std::uint32_t feeds = matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
+        if (end - block < 32) feeds &= (std::uint32_t{1} << (end - block)) - 1;
+        while (feeds != 0) {
+            const char* feed = block + lowest_set_bit(feeds);
+            feeds &= feeds - 1;
+            if (!visit(line, feed)) return;
+            line = feed + 1;
+        }
+    }
+#else
+    visit_lines_by_memchr(begin, end, visit);
+#endif
+}
+
+// True when word occurs anywhere in text[0, length): exact and case-sensitive.
+inline bool contains_text(const char* text, std::size_t length, const char* word, std::size_t word_length) {
+    if (word_length == 0) return true;
+    const char* end = text + length;
+    for (const char* p = text; static_cast<std::size_t>(end - p) >= word_length; ++p) {
+        p = static_cast<const char*>(std::memchr(p, word[0], static_cast<std::size_t>(end - p) - word_length + 1));
+        if (p == nullptr) return false;
+        if (std::memcmp(p, word, word_length) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace objmap

@@ -1,0 +1,152 @@
+#include "formats/usual_lines.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "numbers/coordinate_text.h"
+#include "numbers/text_scan.h"
+
+namespace objmap {
+
+namespace {
+
+// Writes the text of the usual coordinate at *at to out, as format_coordinate
+// writes its float, and returns its end; moves *at past the number. nullptr
+// when the number isn't of the usual shape or is too near a halfway point.
+// The text is the number's own up to its second decimal, one hundredth more
+// when the rest rounds up (round_to_hundredths' rule, without its division).
+inline char* write_usual_coordinate(const char** at, char* out) {
+    const char* start = *at;
+    const char* p = start + (*start == '-' ? 1 : 0);
+    const std::uint64_t integer_word = load_eight_bytes(p);
+    const int n = leading_digits_in_word(integer_word);
+    if (n == 0 || n > 4 || p[n] != '.' || (n > 1 && (integer_word & 0xff) == '0')) return nullptr;
+    const char* fraction = p + n + 1;
+    const std::uint64_t fraction_word = load_eight_bytes(fraction);
+    const int q = leading_digits_in_word(fraction_word);
+    if (q < 2 || q == 8) return nullptr;
+    char* end = out + (fraction + 2 - start);
+    std::memcpy(out, start, 8);  // the longest usual text, "-1234.56", has eight bytes
+    if (q > 2) {
+        const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
+        // The rest past the first two decimals, most often four digits: 32-bit arithmetic then.
+        const std::uint64_t rest_word = fraction_word >> 16;
+        const std::uint32_t twice_rest =
+            2 * (q <= 6 ? value_of_up_to_four_digits(static_cast<std::uint32_t>(rest_word), q - 2)
+                        : value_of_leading_digits(rest_word, q - 2));
+        const std::uint32_t integer = value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), n);
+        if (!is_clear_of_halfway(integer, twice_rest, unit, q)) return nullptr;
+        // Rounding up or not is as likely as not: no branch on it.
+        const std::uint32_t cents = static_cast<std::uint32_t>(fraction[0] - '0') * 10 +
+                                    static_cast<std::uint32_t>(fraction[1] - '0') + (twice_rest >= unit ? 1 : 0);
+        if (cents == 100) return nullptr;  // the carry reaches the integer digits
+        const std::uint32_t tens = (cents * 205) >> 11;  // cents / 10 below 100
+        end[-2] = static_cast<char>('0' + tens);
+        end[-1] = static_cast<char>('0' + cents - 10 * tens);
+    }
+    *at = fraction + q;
+    return end;
+}
+
+// The usual literal at *at (one to seven digits, no leading zero) followed by
+// one space, or when last by the end of the numbers at end: writes its
+// 0-based index text at out and returns its end, moving *at past the literal
+// and its space. nullptr for anything else.
+inline char* write_usual_index(const char** at, const char* end, bool last, char* out) {
+    const char* p = *at;
+    const std::uint64_t word = load_eight_bytes(p);
+    const int n = leading_digits_in_word(word);
+    if (n == 0 || n == 8 || (word & 0xff) == '0') return nullptr;
+    if (last ? p + n != end : p[n] != ' ') return nullptr;
+    *at = p + n + 1;
+    store_eight_bytes(word, out);
+    // The literal's own digits less one: its last digit one less, or, in one
+    // literal in ten, trailing zeros become nines, and 10^k loses its first digit.
+    if (p[n - 1] != '0') {
+        --out[n - 1];
+        return out + n;
+    }
+    int digit = n - 1;
+    while (out[digit] == '0') out[digit--] = '9';
+    --out[digit];
+    if (digit == 0 && out[0] == '0' && n > 1) {
+        std::memmove(out, out + 1, static_cast<std::size_t>(n - 1));
+        return out + n - 1;
+    }
+    return out + n;
+}
+
+}  // namespace
+
+// Both lines' fields are read one after another by name, not in a loop:
+// whether a field is the last is then no branch to foretell, and no array is
+// left for a hardened build's stack protector to guard on every line.
+
+bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mesh_output* output) {
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ') return false;
+    char* const x = start_record(output);
+    if (x == nullptr) return false;
+    const char* p = line.text + 2;
+    char* const x_end = write_usual_coordinate(&p, x);
+    if (x_end == nullptr || *p++ != ' ') return false;
+    char* const y = x_end + 1;
+    char* const y_end = write_usual_coordinate(&p, y);
+    if (y_end == nullptr || *p++ != ' ') return false;
+    char* const z = y_end + 1;
+    char* const z_end = write_usual_coordinate(&p, z);
+    if (z_end == nullptr || p != line.text + line.number_end) return false;
+    x_end[0] = ' ';
+    y_end[0] = ' ';
+    // No usual text is longer than eight bytes.
+    std::memcpy(vertex->text[0], x, 8);
+    std::memcpy(vertex->text[1], y, 8);
+    std::memcpy(vertex->text[2], z, 8);
+    vertex->length[0] = static_cast<std::uint8_t>(x_end - x);
+    vertex->length[1] = static_cast<std::uint8_t>(y_end - y);
+    vertex->length[2] = static_cast<std::uint8_t>(z_end - z);
+    finish_record(output, z_end);
+    return true;
+}
+
+bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output) {
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || code < 0 ||
+        code > 99) {
+        return false;
+    }
+    char* out = start_record(output);
+    if (out == nullptr) return false;
+    if (code < 10) {
+        std::memcpy(out, "  0 0  3  ", 10);
+        out[2] = static_cast<char>('0' + code);
+        out += 10;
+    } else {
+        std::memcpy(out, "  00 0  3  ", 11);
+        out[2] = static_cast<char>('0' + code / 10);
+        out[3] = static_cast<char>('0' + code % 10);
+        out += 11;
+    }
+    const char* end = line.text + line.number_end;
+    const char* p = line.text + 2;
+    char* const a = out;
+    char* const a_end = write_usual_index(&p, end, false, a);
+    if (a_end == nullptr) return false;
+    char* const b = a_end + 2;
+    char* const b_end = write_usual_index(&p, end, false, b);
+    if (b_end == nullptr) return false;
+    char* const c = b_end + 2;
+    char* const c_end = write_usual_index(&p, end, true, c);
+    if (c_end == nullptr) return false;
+    std::memcpy(a_end, "  ", 2);
+    std::memcpy(b_end, "  ", 2);
+    // No usual text is longer than eight bytes.
+    std::memcpy(face->index[0].text, a, 8);
+    std::memcpy(face->index[1].text, b, 8);
+    std::memcpy(face->index[2].text, c, 8);
+    face->index[0].length = static_cast<std::uint8_t>(a_end - a);
+    face->index[1].length = static_cast<std::uint8_t>(b_end - b);
+    face->index[2].length = static_cast<std::uint8_t>(c_end - c);
+    finish_record(output, c_end);
+    return true;
+}
+
+}  // namespace objmap
