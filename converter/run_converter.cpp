@@ -5,9 +5,8 @@
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/run_outcome.h"
-#include "platform/console_streams.h"
+#include "converter/run_shell.h"
 #include "platform/cpu_count.h"
-#include "platform/error_text.h"
 #include "platform/files.h"
 
 namespace objmap {
@@ -17,15 +16,12 @@ namespace {
 // Below this a mesh converts on one thread: starting threads would cost more than they give.
 constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
 
-void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
-void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
-void show_standard_output(void*) { flush_standard_output(); }
-
 // Reports a failed close; the run's status turns to failure unless it already is one.
-void close_reported(int handle, run_failure (*failure_of)(int error), const console& out, int* status) {
-    const int error = close_file(handle);
-    if (error == 0) return;
-    const int failure_status = report_failure(out, failure_of(error));
+// failure is the file's, with its error code set here.
+void close_reported(int handle, run_failure failure, const console& out, int* status) {
+    failure.error = close_file(handle);
+    if (failure.error == 0) return;
+    const int failure_status = report_failure(out, failure);
     if (*status == status_success) *status = failure_status;
 }
 
@@ -56,7 +52,7 @@ int convert_input(int input_handle, int* output_handle, const console& out) {
     return convert_mesh(file_byte_source(&input_handle), size, maker, out, plan);
 }
 
-int convert_files(const console& out) {
+int convert_files(const console& out, void*) {
     int input_handle = -1;
     const int error = open_input_file(input_file_name, &input_handle);
     if (error != 0) return report_failure(out, input_failure(error));
@@ -72,31 +68,18 @@ int convert_files(const console& out) {
         (void)close_file(input_handle);  // read-only, and map.txt couldn't be made: nothing to lose
         return status;
     }
-    close_reported(input_handle, input_failure, out, &status);
-    close_reported(output_handle, output_failure, out, &status);
+    close_reported(input_handle, input_failure(0), out, &status);
+    close_reported(output_handle, output_failure(0), out, &status);
     return status;
 }
 
 }  // namespace
 
 int run_converter() {
-    const int hold_error = hold_console_streams();
-    prepare_console();
-    console out;
-    out.write_output = show_on_standard_output;
-    out.write_error = show_on_standard_error;
-    out.show_output = show_standard_output;
+    const held_streams streams = open_console_streams();
+    const console out = standard_console();
     show_banner(out);
-    int status = status_output_failed;
-    if (hold_error != 0) {
-        // Files opened now could take a console stream's number and get its texts.
-        report_file_error(out, null_device_name, describe_error(hold_error));
-    } else {
-        status = convert_files(out);
-    }
-    show_enter_prompt(out);
-    discard_input_line();
-    return status;
+    return run_and_wait(out, streams, convert_files, nullptr);
 }
 
 }  // namespace objmap

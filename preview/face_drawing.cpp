@@ -41,7 +41,7 @@ struct part_faces {
     facing_sums facing;          // how the other faces face
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
-    pass_result result;
+    part_verdict verdict;
 };
 
 struct drawing_run {
@@ -252,7 +252,7 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     }
     if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
     own.window = normal_window();
-    own.result = judge_part_reading(input, at_line_start,
+    own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
                                         vertices_seen - counted.vertex_lines_before == counted.vertex_lines &&
                                         triangles == counted.triangles);
@@ -290,7 +290,7 @@ void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
 
 // The pass over the parts that hold faces (and, while drawing a mesh with
 // strays, vertices); false when a part read otherwise than in the first.
-bool run_face_pass(drawing_run* run, pass_result* result) {
+bool run_face_pass(drawing_run* run, run_failure* failure) {
     const mesh_survey& survey = *run->source.survey;
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
     run->parts.resize(survey.parts_in_input);
@@ -299,27 +299,27 @@ bool run_face_pass(drawing_run* run, pass_result* result) {
         const part_survey& part = survey.parts[index];
         if (part.triangles > 0 || (notes_strays && part.vertex_lines > 0)) to_read.push_back(index);
     }
-    run_part_jobs(*run->source.layout, to_read, draw_part, run);
-    std::vector<pass_result> results;
-    for (const part_faces& part : run->parts) results.push_back(part.result);
-    *result = first_failure(results.data(), results.size());
-    if (result->outcome != pass_outcome::done) return false;
+    run_layout_jobs(*run->source.layout, to_read, draw_part, run);
+    std::vector<part_verdict> verdicts;
+    for (const part_faces& part : run->parts) verdicts.push_back(part.verdict);
+    *failure = first_failure(verdicts.data(), verdicts.size());
+    if (failure->status != status_success) return false;
     std::vector<std::size_t> with_waiting;
     settle_waiting_faces(run, &with_waiting);
-    run_part_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
+    run_layout_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
     return true;
 }
 
 }  // namespace
 
 void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
-                   pass_result* result) {
+                   run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.normals = normals;
     run.up = up;
     *facing = facing_sums();
-    if (!run_face_pass(&run, result)) return;
+    if (!run_face_pass(&run, failure)) return;
     // Summed in file order, so that any number of workers gives the same sums.
     for (const part_faces& part : run.parts) {
         for (const facing_sums* sums : {&part.waiting_facing, &part.facing}) {
@@ -330,12 +330,12 @@ void measure_faces(const face_source& source, int up, facing_sums* facing, verte
 }
 
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                pass_result* result) {
+                run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.style = &style;
     run.picture = picture;
-    if (!run_face_pass(&run, result)) return;
+    if (!run_face_pass(&run, failure)) return;
     for (const part_faces& part : run.parts) {
         for (const mesh_faults* from : {&part.waiting_faults, &part.faults}) {
             for (int kind = 0; kind < fault_kind_count; ++kind) append_faults(&faults->kind[kind], from->kind[kind]);

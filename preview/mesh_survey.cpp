@@ -103,7 +103,7 @@ void survey_mesh(const part_layout& layout, mesh_survey* survey) {
     survey_run run;
     run.layout = &layout;
     run.survey = survey;
-    run_part_jobs(layout, all, survey_part, &run);
+    run_layout_jobs(layout, all, survey_part, &run);
     settle_survey(survey);
 }
 

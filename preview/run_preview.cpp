@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "converter/run_outcome.h"
+#include "converter/run_shell.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
@@ -11,7 +12,6 @@
 #include "preview/preview_summary.h"
 #include "platform/console_streams.h"
 #include "platform/cpu_count.h"
-#include "platform/error_text.h"
 #include "platform/files.h"
 
 namespace objmap {
@@ -21,10 +21,6 @@ namespace {
 void show_text(const std::string& text) {
     write_standard_output(text.data(), text.size());
 }
-
-void show_on_standard_output(void*, const char* text, std::size_t length) { write_standard_output(text, length); }
-void show_on_standard_error(void*, const char* text, std::size_t length) { write_standard_error(text, length); }
-void show_standard_output(void*) { flush_standard_output(); }
 
 // The picture and the page, each made under a temporary name beside its
 // destination and put in place only once both are whole: a run that fails
@@ -36,9 +32,7 @@ struct staged_pair {
 
 // Reports name's failure and gives the run's status.
 int report_output_error(const console& out, const char* name, int error) {
-    report_file_error(out, name, error == error_destination_is_input ? "is the same file as map.obj"
-                                                                     : describe_error(error));
-    return status_output_failed;
+    return report_failure(out, error == error_destination_is_input ? output_is_input(name) : output_failure(error, name));
 }
 
 // Creates both temporary files; reports each destination that can't be
@@ -81,17 +75,11 @@ int place_pair(const console& out, staged_pair* pair, const std::string* bytes) 
 int preview_mesh(const console& out, int input_handle, const preview_options& options) {
     std::uint64_t size = 0;
     const int error = measure_file(input_handle, &size);
-    if (error != 0) {
-        report_file_error(out, input_file_name, describe_error(error));
-        return status_input_failed;
-    }
+    if (error != 0) return report_failure(out, input_failure(error));
     mesh_preview preview;
     make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat,
                       count_usable_cpus(), preview_part_size, &preview);
-    if (preview.status != status_success) {
-        report_file_error(out, preview.file_name, preview.description.c_str());
-        return preview.status;
-    }
+    if (preview.failure.status != status_success) return report_failure(out, preview.failure);
     const picture_view& view = preview.view;
     show_text(describe_mesh(preview));
     staged_pair pair;
@@ -100,8 +88,8 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     std::string bytes[2];
     if (!encode_png(view.width, view.height, preview.pixels.data(), count_usable_cpus(), &bytes[0])) {
         for (staged_file& file : pair.file) discard_staged_file(&file);
-        report_file_error(out, picture_file_name, "too large a picture to compress in memory");
-        return status_output_failed;
+        return report_failure(out, run_failure{status_output_failed, picture_file_name, 0,
+                                               "too large a picture to compress in memory"});
     }
     preview.pixels = std::vector<std::uint8_t>();
     bytes[1] = make_preview_page(preview, bytes[0]);
@@ -113,14 +101,11 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     return status_success;
 }
 
-int preview_files(const console& out, const preview_options& options) {
+int preview_files(const console& out, void* options) {
     int input_handle = -1;
     const int error = open_input_file(input_file_name, &input_handle);
-    if (error != 0) {
-        report_file_error(out, input_file_name, describe_error(error));
-        return status_input_failed;
-    }
-    const int status = preview_mesh(out, input_handle, options);
+    if (error != 0) return report_failure(out, input_failure(error));
+    const int status = preview_mesh(out, input_handle, *static_cast<const preview_options*>(options));
     (void)close_file(input_handle);  // read-only: nothing to lose
     return status;
 }
@@ -128,8 +113,7 @@ int preview_files(const console& out, const preview_options& options) {
 }  // namespace
 
 int run_preview(int count, const char* const* arguments, const char* version) {
-    const int hold_error = hold_console_streams();
-    prepare_console();
+    const held_streams streams = open_console_streams();
     preview_options options;
     std::string error;
     if (!read_preview_options(count, arguments, &options, &error)) {
@@ -142,22 +126,9 @@ int run_preview(int count, const char* const* arguments, const char* version) {
         flush_standard_output();
         return status_success;
     }
-    console out;
-    out.write_output = show_on_standard_output;
-    out.write_error = show_on_standard_error;
-    out.show_output = show_standard_output;
     show_text("objmap-preview: map.obj seen from above\n\n");
     flush_standard_output();  // shown while the mesh is read
-    int status = status_output_failed;
-    if (hold_error != 0) {
-        // Files opened now could take a console stream's number and get its texts.
-        report_file_error(out, null_device_name, describe_error(hold_error));
-    } else {
-        status = preview_files(out, options);
-    }
-    show_enter_prompt(out);
-    discard_input_line();
-    return status;
+    return run_and_wait(standard_console(), streams, preview_files, &options);
 }
 
 }  // namespace objmap

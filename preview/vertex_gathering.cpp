@@ -29,7 +29,7 @@ struct part_vertices {
     vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
     fault_list short_lines;                 // counted in the part
     std::int64_t decimal_comma_line = 0;    // counted in the part
-    pass_result result;
+    part_verdict verdict;
 };
 
 struct gathering_run {
@@ -74,7 +74,7 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         out += 3;
         ++seen;
     }
-    own.result = judge_part_reading(input, at_line_start, seen == counted.vertex_lines);
+    own.verdict = judge_part(input, at_line_start, seen == counted.vertex_lines);
 }
 
 // In file order: the fields each part's first vertex lines take from the last
@@ -106,7 +106,7 @@ void fill_fields_from_before(gathering_run* run) {
 }  // namespace
 
 bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
-                     pass_result* result) {
+                     run_failure* failure) {
     const std::int64_t count = survey.vertex_lines;
     // Three floats a vertex must fit in memory's addresses, on 32-bit targets too.
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(float))) return false;
@@ -122,11 +122,11 @@ bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathe
     for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
         if (survey.parts[index].vertex_lines > 0) with_vertices.push_back(index);
     }
-    run_part_jobs(layout, with_vertices, gather_part, &run);
-    std::vector<pass_result> results;
-    for (const part_vertices& part : run.parts) results.push_back(part.result);
-    *result = first_failure(results.data(), results.size());
-    if (result->outcome == pass_outcome::done) fill_fields_from_before(&run);
+    run_layout_jobs(layout, with_vertices, gather_part, &run);
+    std::vector<part_verdict> verdicts;
+    for (const part_vertices& part : run.parts) verdicts.push_back(part.verdict);
+    *failure = first_failure(verdicts.data(), verdicts.size());
+    if (failure->status == status_success) fill_fields_from_before(&run);
     return true;
 }
 

@@ -66,6 +66,19 @@ part_note count_part(mesh_input* input, bool notes_material) {
     return note;
 }
 
+part_verdict judge_part(const mesh_input& input, bool at_line_start, bool same_counts) {
+    part_verdict verdict;
+    verdict.read_error = input.error;
+    verdict.changed = !at_line_start || !same_counts;
+    return verdict;
+}
+
+run_failure verdict_failure(const part_verdict& verdict) {
+    if (verdict.read_error != 0) return input_failure(verdict.read_error);
+    if (verdict.changed) return changed_input();
+    return run_failure();
+}
+
 parts_total settle_parts(std::vector<part_note>* notes) {
     parts_total total;
     terrain_code code = initial_terrain_code;

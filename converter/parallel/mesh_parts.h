@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/mesh_passes.h"
+#include "converter/run_outcome.h"
 #include "formats/mesh_line_reader.h"
 
 namespace objmap {
@@ -50,6 +51,22 @@ void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, 
 // The counting pass over a part opened by open_part; the code of
 // its last material line is noted only when parts after it want it.
 part_note count_part(mesh_input* input, bool notes_material);
+
+// What a later pass over a part found wrong against its counting: a read
+// error, or a change of map.obj (the part's first line no longer where it
+// was, or other counts).
+struct part_verdict {
+    int read_error = 0;
+    bool changed = false;
+};
+
+// Judges a later pass over a part: at_line_start when it opened where the
+// counting's first line started, same_counts when it saw what that counted.
+part_verdict judge_part(const mesh_input& input, bool at_line_start, bool same_counts);
+
+// The failure a verdict reports, a read error before a change: none
+// (status_success) for a part read as it was counted.
+run_failure verdict_failure(const part_verdict& verdict);
 
 // What the parts give together, up to the first in which the input ended.
 struct parts_total {
