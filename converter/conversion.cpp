@@ -80,7 +80,7 @@ void translate_part(translating_run* run, std::size_t index, char* input_buffer,
     part_cursor cursor;
     open_part(&input, &cursor, *run->file, input_buffer, plan.input_capacity, index, plan.part_size,
               index + 1 == run->parts);
-    const bool at_line_start = mesh_input_position(input) == note.first_line;
+    const bool at_line_start = opens_at_first_line(input, note);
     if (input.error == 0 && at_line_start) {
         translate_mesh_lines(&input, records, run->counts.face_records, part_console(worker), &state,
                              part_carried_records(worker));

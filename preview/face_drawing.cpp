@@ -187,20 +187,21 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
 
 void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
-    const part_survey& counted = run->source.survey->parts[index];
+    const part_note& counted = run->source.survey->notes[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
     open_layout_part(&input, &cursor, *run->source.layout, buffer, capacity, index);
-    const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
+    const bool at_line_start = opens_at_first_line(input, counted);
     // The stray vertices' lines are noted while drawing.
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
-    terrain_code code = counted.code_before;
-    bool unknown = counted.unknown_before;
+    const material_in_force before = material_before(counted);
+    terrain_code code = before.code;
+    bool unknown = before.unknown;
     // The whole input starts with every index held, at -1.
     own.fields_held = index == 0 ? 3 : 0;
-    std::int64_t vertices_seen = counted.vertex_lines_before;
+    std::int64_t vertices_seen = counted.before.vertex_lines;
     std::int64_t line_number = counted.lines_before;
     std::int64_t triangles = 0;
     last_triangle last;
@@ -254,8 +255,8 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     own.window = normal_window();
     own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
-                                        vertices_seen - counted.vertex_lines_before == counted.vertex_lines &&
-                                        triangles == counted.triangles);
+                                        vertices_seen - counted.before.vertex_lines == counted.counts.vertex_lines &&
+                                        triangles == counted.counts.face_records);
 }
 
 // In file order: the waiting faces of each part take the indices held before
@@ -264,7 +265,7 @@ void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiti
     std::int64_t before[3] = {-1, -1, -1};
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
-        if (run->source.survey->parts[index].triangles == 0) continue;
+        if (run->source.survey->notes[index].counts.face_records == 0) continue;
         for (waiting_face& face : own.waiting) {
             for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
         }
@@ -296,8 +297,8 @@ bool run_face_pass(drawing_run* run, run_failure* failure) {
     run->parts.resize(survey.parts_in_input);
     std::vector<std::size_t> to_read;
     for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        const part_survey& part = survey.parts[index];
-        if (part.triangles > 0 || (notes_strays && part.vertex_lines > 0)) to_read.push_back(index);
+        const mesh_counts& counts = survey.notes[index].counts;
+        if (counts.face_records > 0 || (notes_strays && counts.vertex_lines > 0)) to_read.push_back(index);
     }
     run_layout_jobs(*run->source.layout, to_read, draw_part, run);
     std::vector<part_verdict> verdicts;
