@@ -224,27 +224,23 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
             }
             case line_kind::face: {
                 face_corners corners = start_face_corners(line, vertices_seen);
-                const int supplied = read_face_corner_values(&corners, own.held, 3);
-                if (supplied > own.fields_held) own.fields_held = supplied;
-                ++triangles;
-                if (own.fields_held < 3) {
-                    waiting_face face;
-                    face.line = line_number;
-                    for (int i = 0; i < 3; ++i) face.index[i] = own.held[i];
-                    face.fields_held = own.fields_held;
-                    face.code = code;
-                    face.unknown = unknown;
-                    own.waiting.push_back(face);
-                    break;
-                }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
-                if (supplied < 3) break;
-                std::int64_t corner;
-                while (read_face_corner_value(&corners, &corner)) {
-                    advance_face_fan(own.held, corner);
-                    ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
-                }
+                triangles += read_face_fan(
+                    &corners, own.held, &own.fields_held,
+                    [&](const std::int64_t* held) {
+                        // Taken once the indices held before the part are known.
+                        waiting_face face;
+                        face.line = line_number;
+                        for (int i = 0; i < 3; ++i) face.index[i] = held[i];
+                        face.fields_held = own.fields_held;
+                        face.code = code;
+                        face.unknown = unknown;
+                        own.waiting.push_back(face);
+                        return false;
+                    },
+                    [&](const std::int64_t* held) {
+                        take_triangle(*run, held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                                      &own.window);
+                    });
                 break;
             }
             case line_kind::other:
