@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "converter/console_run.h"
 #include "converter/conversion.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/run_outcome.h"
-#include "converter/run_shell.h"
+#include "platform/console_streams.h"
 #include "platform/cpu_count.h"
 #include "platform/files.h"
 
@@ -17,11 +18,10 @@ namespace {
 constexpr std::uint64_t smallest_input_in_parts = std::uint64_t{4} << 20;
 
 // Reports a failed close; the run's status turns to failure unless it already is one.
-// failure is the file's, with its error code set here.
-void close_reported(int handle, run_failure failure, const console& out, int* status) {
-    failure.error = close_file(handle);
-    if (failure.error == 0) return;
-    const int failure_status = report_failure(out, failure);
+void close_reported(int handle, run_failure (*failure_of)(int error), const console& out, int* status) {
+    const int error = close_file(handle);
+    if (error == 0) return;
+    const int failure_status = report_failure(out, failure_of(error));
     if (*status == status_success) *status = failure_status;
 }
 
@@ -68,18 +68,19 @@ int convert_files(const console& out, void*) {
         (void)close_file(input_handle);  // read-only, and map.txt couldn't be made: nothing to lose
         return status;
     }
-    close_reported(input_handle, input_failure(0), out, &status);
-    close_reported(output_handle, output_failure(0), out, &status);
+    close_reported(input_handle, input_failure, out, &status);
+    close_reported(output_handle, output_failure, out, &status);
     return status;
 }
 
 }  // namespace
 
 int run_converter() {
-    const held_streams streams = open_console_streams();
+    const int hold_error = hold_console_streams();
+    prepare_console();
     const console out = standard_console();
     show_banner(out);
-    return run_and_wait(out, streams, convert_files, nullptr);
+    return run_then_prompt(out, hold_error, convert_files, nullptr);
 }
 
 }  // namespace objmap

@@ -1,6 +1,5 @@
 #include "converter/run_outcome.h"
 
-#include "platform/console_streams.h"
 #include "platform/error_text.h"
 
 namespace objmap {
@@ -13,16 +12,12 @@ run_failure changed_input() {
     return run_failure{status_input_failed, input_file_name, 0, "changed while it was being converted"};
 }
 
-run_failure output_failure(int error, const char* file_name) {
-    return run_failure{status_output_failed, file_name, error, nullptr};
+run_failure output_failure(int error) {
+    return run_failure{status_output_failed, output_file_name, error, nullptr};
 }
 
-run_failure output_is_input(const char* file_name) {
-    return run_failure{status_output_failed, file_name, 0, "is the same file as map.obj"};
-}
-
-run_failure console_failure(int error) {
-    return run_failure{status_output_failed, null_device_name, error, nullptr};
+run_failure output_is_input() {
+    return run_failure{status_output_failed, output_file_name, 0, "is the same file as map.obj"};
 }
 
 int report_failure(const console& out, const run_failure& failure) {

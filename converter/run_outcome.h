@@ -31,15 +31,11 @@ run_failure input_failure(int error);
 // map.obj no longer holds what the counting pass found.
 run_failure changed_input();
 
-// An output (map.txt unless named) couldn't be created, written or closed:
-// the system's error code.
-run_failure output_failure(int error, const char* file_name = output_file_name);
+// map.txt couldn't be created, written or closed: the system's error code.
+run_failure output_failure(int error);
 
-// The output (map.txt unless named) leads to map.obj: creating it would empty map.obj.
-run_failure output_is_input(const char* file_name = output_file_name);
-
-// A console stream couldn't be held on the null device: the system's error code.
-run_failure console_failure(int error);
+// map.txt leads to map.obj: creating it would empty map.obj.
+run_failure output_is_input();
 
 // Reports the failure on the console's error stream and returns its status.
 int report_failure(const console& out, const run_failure& failure);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/console_run.h"
 #include "converter/run_outcome.h"
-#include "converter/run_shell.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
 #include "preview/preview_options.h"
@@ -30,9 +30,11 @@ struct staged_pair {
     staged_file file[2];
 };
 
-// Reports name's failure and gives the run's status.
+// Reports name's failure in objmap's words for map.txt's and gives the run's status.
 int report_output_error(const console& out, const char* name, int error) {
-    return report_failure(out, error == error_destination_is_input ? output_is_input(name) : output_failure(error, name));
+    run_failure failure = error == error_destination_is_input ? output_is_input() : output_failure(error);
+    failure.file_name = name;
+    return report_failure(out, failure);
 }
 
 // Creates both temporary files; reports each destination that can't be
@@ -113,7 +115,8 @@ int preview_files(const console& out, void* options) {
 }  // namespace
 
 int run_preview(int count, const char* const* arguments, const char* version) {
-    const held_streams streams = open_console_streams();
+    const int hold_error = hold_console_streams();
+    prepare_console();
     preview_options options;
     std::string error;
     if (!read_preview_options(count, arguments, &options, &error)) {
@@ -128,7 +131,7 @@ int run_preview(int count, const char* const* arguments, const char* version) {
     }
     show_text("objmap-preview: map.obj seen from above\n\n");
     flush_standard_output();  // shown while the mesh is read
-    return run_and_wait(standard_console(), streams, preview_files, &options);
+    return run_then_prompt(standard_console(), hold_error, preview_files, &options);
 }
 
 }  // namespace objmap

@@ -1,7 +1,8 @@
-#include "converter/run_shell.h"
+#include "converter/console_run.h"
 
 #include "converter/run_outcome.h"
 #include "platform/console_streams.h"
+#include "platform/error_text.h"
 
 namespace objmap {
 
@@ -21,17 +22,15 @@ console standard_console() {
     return out;
 }
 
-held_streams open_console_streams() {
-    held_streams streams;
-    streams.error = hold_console_streams();
-    prepare_console();
-    return streams;
-}
-
-int run_and_wait(const console& out, const held_streams& streams, int (*work)(const console& out, void* context),
-                 void* context) {
-    // Files opened now could take a console stream's number and get its texts.
-    const int status = streams.error != 0 ? report_failure(out, console_failure(streams.error)) : work(out, context);
+int run_then_prompt(const console& out, int hold_error, int (*work)(const console& out, void* context),
+                    void* context) {
+    int status = status_output_failed;
+    if (hold_error != 0) {
+        // Files opened now could take a console stream's number and get its texts.
+        report_file_error(out, null_device_name, describe_error(hold_error));
+    } else {
+        status = work(out, context);
+    }
     show_enter_prompt(out);
     discard_input_line();
     return status;
