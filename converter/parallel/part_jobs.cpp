@@ -19,7 +19,7 @@ struct job_run {
 
 void run_jobs_on_worker(void* context) {
     auto* run = static_cast<job_run*>(context);
-    std::unique_ptr<char[]> buffer(new char[run->buffer_capacity]);
+    std::unique_ptr<char[]> buffer(run->buffer_capacity > 0 ? new char[run->buffer_capacity] : nullptr);
     for (;;) {
         const std::size_t job = run->next.fetch_add(1);
         if (job >= run->job_count || !run->job(run->context, job, buffer.get(), run->buffer_capacity)) return;

@@ -13,7 +13,8 @@ namespace objmap {
 using part_job = bool (*)(void* context, std::size_t job, char* buffer, std::size_t capacity);
 
 // How the jobs are run: on up to thread_count workers, never more than there
-// are jobs, each with a read buffer of buffer_capacity bytes.
+// are jobs, each with a read buffer of buffer_capacity bytes (none for jobs
+// that read no file).
 struct job_workers {
     int thread_count = 1;
     std::size_t buffer_capacity = 0;
