@@ -137,7 +137,7 @@ void fill_carried_fields(translation_state* state, const held_vertex& vertex, co
         std::memcpy(state->vertex.text[i], vertex.text[i], sizeof vertex.text[i]);
         state->vertex.length[i] = vertex.length[i];
     }
-    for (int i = state->face_fields_held; i < 3; ++i) state->face.index[i] = face.index[i];
+    fill_fields_from(state->face.index, state->face_fields_held, face.index);
     state->vertex_fields_held = 3;
     state->face_fields_held = 3;
 }

@@ -262,14 +262,10 @@ void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiti
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
         if (run->source.survey->notes[index].counts.face_records == 0) continue;
-        for (waiting_face& face : own.waiting) {
-            for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
-        }
+        for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
         if (!own.waiting.empty()) with_waiting->push_back(index);
-        for (int i = 0; i < 3; ++i) {
-            if (i >= own.fields_held) own.held[i] = before[i];
-            before[i] = own.held[i];
-        }
+        fill_fields_from(own.held, own.fields_held, before);
+        for (int i = 0; i < 3; ++i) before[i] = own.held[i];
     }
 }
 
