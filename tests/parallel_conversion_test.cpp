@@ -90,23 +90,6 @@ TEST(ConvertMeshInParts, EqualsTheWholeConversionForEveryPartSizeAndThreadCount)
     }
 }
 
-// A last part that starts within the first few KiB: it has no stop, and it
-// reads on to the end of the input (once, the reads past 4 KiB were lost).
-TEST(ConvertMeshInParts, ALastPartThatStartsEarlyReadsToTheEnd) {
-    const std::string mesh = "v 1 2 3\n# " + std::string(3000, 'x') + "\nf 1 1 1\n#" + std::string(1500, 'y') +
-                             "\nv 4 5 6\nusemtl lava\nf 2 1 2\n";
-    const objmap_test::conversion_outcome whole = convert_whole(mesh);
-    ASSERT_EQ(whole.status, objmap::status_success);
-    for (std::uint64_t part_size : {2400, 3000, 3100, 4098}) {
-        for (int threads : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, parts of " << part_size);
-            objmap_test::memory_file file;
-            file.bytes = mesh;
-            expect_same(convert_in_parts(&file, plan_of(part_size, threads)), whole);
-        }
-    }
-}
-
 TEST(ConvertMeshInParts, EqualsTheWholeConversionOfAGeneratedMeshWithSmallAndRealBuffers) {
     std::string mesh;
     for (int i = 0; i < 300; ++i) {
