@@ -111,6 +111,20 @@ TEST(ConvertMeshInParts, EqualsTheWholeConversionOfAGeneratedMeshWithSmallAndRea
     }
 }
 
+// A last part that starts within the first reads' reach (two parts of a few
+// KiB): it reads on to the end of the input like any other.
+TEST(ConvertMeshInParts, ALastPartThatStartsEarlyReadsToTheEnd) {
+    std::string mesh;
+    for (int i = 0; mesh.size() < 7000; ++i) mesh += "v " + std::to_string(i) + " 1 2\nf 1 2 3\n";
+    const objmap_test::conversion_outcome whole = convert_whole(mesh);
+    for (std::uint64_t part_size = 3600; part_size <= 4200; part_size += 50) {
+        SCOPED_TRACE(part_size);
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        expect_same(convert_in_parts(&file, plan_of(part_size, 2)), whole);
+    }
+}
+
 std::atomic<int> thread_starts_left{0};
 
 bool start_some_threads(objmap::system_thread* thread, void (*work)(void*), void* context) {

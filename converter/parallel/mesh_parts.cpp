@@ -10,8 +10,9 @@ constexpr std::size_t tail_read_size = 4 * (line_capacity + 2);
 std::ptrdiff_t read_part(void* context, char* into, std::size_t size, int* error) {
     auto* cursor = static_cast<part_cursor*>(context);
     const std::uint64_t to_stop = cursor->position < cursor->stop ? cursor->stop - cursor->position : 0;
-    // Up to the stop, the rest of the last line with it.
-    const std::uint64_t wanted = to_stop + tail_read_size;
+    // Up to the stop, the rest of the last line with it; the last part has no
+    // stop to read to (its to_stop is as far as a position goes).
+    const std::uint64_t wanted = to_stop <= no_stop_position - tail_read_size ? to_stop + tail_read_size : to_stop;
     if (wanted < size) size = static_cast<std::size_t>(wanted);
     const std::ptrdiff_t count = cursor->file.read_at(cursor->file.context, cursor->position, into, size, error);
     if (count > 0) cursor->position += static_cast<std::uint64_t>(count);
