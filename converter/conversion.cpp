@@ -8,6 +8,7 @@
 #include "converter/mesh_passes.h"
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/part_chain.h"
+#include "converter/parallel/part_jobs.h"
 #include "converter/run_outcome.h"
 
 namespace objmap {
@@ -22,7 +23,6 @@ struct counting_run {
     int output_error = 0;   // why it couldn't be made, else 0
     std::atomic<bool> output_failed{false};  // nothing more is counted
     std::vector<part_note> notes;
-    std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> first_ended{~std::size_t{0}};  // no part after it is read
 };
 
@@ -32,25 +32,22 @@ void make_output(void* context) {
     if (run->output_error != 0) run->output_failed.store(true);
 }
 
-void count_parts_on_worker(void* context) {
+// Counts part index, unless a part before it ended the input or the output
+// couldn't be made: then the worker takes no more.
+bool count_one_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<counting_run*>(context);
-    std::unique_ptr<char[]> buffer(new char[run->plan->input_capacity]);
-    const std::size_t parts = run->notes.size();
-    for (;;) {
-        const std::size_t index = run->next.fetch_add(1);
-        if (index >= parts || index > run->first_ended.load() || run->output_failed.load()) return;
-        mesh_input input;
-        part_cursor cursor;
-        const bool last = index + 1 == parts;
-        open_part(&input, &cursor, *run->file, buffer.get(), run->plan->input_capacity, index, run->plan->part_size,
-                  last);
-        part_note& note = run->notes[index];
-        note = count_part(&input, !last);  // no part after the last wants its material
-        if (!note.input_ended) continue;
-        std::size_t ended = run->first_ended.load();
-        while (index < ended && !run->first_ended.compare_exchange_weak(ended, index)) {
-        }
+    if (index > run->first_ended.load() || run->output_failed.load()) return false;
+    mesh_input input;
+    part_cursor cursor;
+    const bool last = index + 1 == run->notes.size();
+    open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size, last);
+    part_note& note = run->notes[index];
+    note = count_part(&input, !last);  // no part after the last wants its material
+    if (!note.input_ended) return true;
+    std::size_t ended = run->first_ended.load();
+    while (index < ended && !run->first_ended.compare_exchange_weak(ended, index)) {
     }
+    return true;
 }
 
 struct translating_run {
@@ -61,15 +58,6 @@ struct translating_run {
     mesh_counts counts;     // of them all
     part_chain* chain = nullptr;
 };
-
-// How a part's translation went against its counting.
-part_verdict judge_part(const mesh_input& input, bool at_line_start, const part_note& note, const mesh_counts& seen) {
-    part_verdict verdict;
-    verdict.read_error = input.error;
-    verdict.changed = !at_line_start || seen.vertex_lines - note.before.vertex_lines != note.counts.vertex_lines ||
-                      seen.face_records - note.before.face_records != note.counts.face_records;
-    return verdict;
-}
 
 void translate_part(translating_run* run, std::size_t index, char* input_buffer, chain_worker* worker) {
     const part_plan& plan = *run->plan;
@@ -92,12 +80,15 @@ void translate_part(translating_run* run, std::size_t index, char* input_buffer,
     part_cursor cursor;
     open_part(&input, &cursor, *run->file, input_buffer, plan.input_capacity, index, plan.part_size,
               index + 1 == run->parts);
-    const bool at_line_start = mesh_input_position(input) == note.first_line;
+    const bool at_line_start = opens_at_first_line(input, note);
     if (input.error == 0 && at_line_start) {
         translate_mesh_lines(&input, records, run->counts.face_records, part_console(worker), &state,
                              part_carried_records(worker));
     }
-    finish_part(worker, state, judge_part(input, at_line_start, note, state.seen));
+    const mesh_counts& seen = state.seen;
+    const bool same_counts = seen.vertex_lines - note.before.vertex_lines == note.counts.vertex_lines &&
+                             seen.face_records - note.before.face_records == note.counts.face_records;
+    finish_part(worker, state, judge_part(input, at_line_start, same_counts));
 }
 
 void translate_parts_on_worker(void* context) {
@@ -108,24 +99,19 @@ void translate_parts_on_worker(void* context) {
     while (take_part(worker, &index)) translate_part(run, index, input_buffer.get(), worker);
 }
 
-// No more workers than parts: one more would only wait.
-int workers_for(const part_plan& plan, std::size_t parts) {
-    const std::size_t threads = plan.thread_count > 1 ? static_cast<std::size_t>(plan.thread_count) : 1;
-    return static_cast<int>(std::clamp<std::size_t>(parts, 1, threads));
-}
-
 // The counting pass over every part, on the plan's workers, while the
 // calling one makes the output first.
 void count_all_parts(counting_run* counting, std::uint64_t input_size) {
-    counting->notes.resize(count_parts(input_size, counting->plan->part_size));
-    run_on_workers(workers_for(*counting->plan, counting->notes.size()), count_parts_on_worker, counting,
-                   counting->plan->start_thread, make_output);
+    const part_plan& plan = *counting->plan;
+    counting->notes.resize(count_parts(input_size, plan.part_size));
+    run_part_jobs(counting->notes.size(), job_workers{plan.thread_count, plan.input_capacity, plan.start_thread},
+                  count_one_part, counting, make_output);
 }
 
 // The translating pass over the parts, on the plan's workers; returns the first failure.
 run_failure translate_all_parts(translating_run* translating, const byte_sink& sink, const console& out) {
     const part_plan& plan = *translating->plan;
-    const int workers = workers_for(plan, translating->parts);
+    const int workers = count_job_workers(plan.thread_count, translating->parts);
     translating->chain = open_part_chain(sink, out, translating->parts, workers, plan.output_capacity,
                                          plan.console_capacity);
     run_on_workers(workers, translate_parts_on_worker, translating, plan.start_thread);

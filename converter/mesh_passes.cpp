@@ -26,21 +26,14 @@ void take_carried_fields(translation_state* state, const carried_records& carrie
 // Returns the number of records written.
 std::int64_t translate_face_line(const mesh_line& line, translation_state* state, const carried_records& carried,
                                  mesh_output* output) {
-    held_face* face = &state->face;
     face_corners corners = start_face_corners(line, state->seen.vertex_lines);
-    const int supplied = read_face_corners(&corners, face->index, 3);
-    if (supplied > state->face_fields_held) state->face_fields_held = supplied;
-    if (state->face_fields_held < 3) take_carried_fields(state, carried);
-    write_face_record(output, state->code, *face);
-    if (supplied < 3) return 1;
-    std::int64_t records = 1;
-    index_text corner;
-    while (read_face_corners(&corners, &corner, 1) == 1) {
-        advance_face_fan(face->index, corner);
-        write_face_record(output, state->code, *face);
-        ++records;
-    }
-    return records;
+    return read_face_fan(
+        &corners, state->face.index, &state->face_fields_held,
+        [&](index_text*) {
+            take_carried_fields(state, carried);
+            return true;
+        },
+        [&](const index_text*) { write_face_record(output, state->code, state->face); });
 }
 
 // What the counting pass makes of one line.
@@ -144,7 +137,7 @@ void fill_carried_fields(translation_state* state, const held_vertex& vertex, co
         std::memcpy(state->vertex.text[i], vertex.text[i], sizeof vertex.text[i]);
         state->vertex.length[i] = vertex.length[i];
     }
-    for (int i = state->face_fields_held; i < 3; ++i) state->face.index[i] = face.index[i];
+    fill_fields_from(state->face.index, state->face_fields_held, face.index);
     state->vertex_fields_held = 3;
     state->face_fields_held = 3;
 }

@@ -224,11 +224,11 @@ int read_face_corners(face_corners* corners, index_text* index, int wanted) {
     return read_next_corners(corners, index, wanted);
 }
 
-bool read_face_corner_value(face_corners* corners, std::int64_t* index) {
+bool read_face_corner(face_corners* corners, std::int64_t* index) {
     return read_next_corner(corners, index);
 }
 
-int read_face_corner_values(face_corners* corners, std::int64_t* index, int wanted) {
+int read_face_corners(face_corners* corners, std::int64_t* index, int wanted) {
     return read_next_corners(corners, index, wanted);
 }
 

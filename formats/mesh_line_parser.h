@@ -41,8 +41,8 @@ int read_face_corners(face_corners* corners, index_text* index, int wanted);
 
 // As read_face_corner and read_face_corners, but into the 0-based indices as
 // numbers: the same index the text of read_face_corner writes.
-bool read_face_corner_value(face_corners* corners, std::int64_t* index);
-int read_face_corner_values(face_corners* corners, std::int64_t* index, int wanted);
+bool read_face_corner(face_corners* corners, std::int64_t* index);
+int read_face_corners(face_corners* corners, std::int64_t* index, int wanted);
 
 // The next triangle of a polygon's fan (c1 c2 c3), (c1 c3 c4), ...: the first
 // corner stays, the last becomes the middle one and corner the last.
@@ -50,6 +50,32 @@ template <typename Index>
 inline void advance_face_fan(Index* index, const Index& corner) {
     index[1] = index[2];
     index[2] = corner;
+}
+
+// A face line's triangles over the held face (index_text or std::int64_t
+// indices): up to three corners overwrite those held, and *fields_held
+// rises to those the line supplied (held[i] at or past it are still those
+// before a part). Then, while some are, take_held(held) is asked to fill
+// them: when it returns false the triangle waits, and is neither taken nor
+// followed by more. Else take(held) is called for the first triangle and
+// for each further corner's triangle of the fan, leaving the last one held.
+// Returns the number of triangles: one for up to three corners, n-2 for n.
+template <typename Index, typename TakeHeld, typename Take>
+inline std::int64_t read_face_fan(face_corners* corners, Index* held, int* fields_held, TakeHeld&& take_held,
+                                  Take&& take) {
+    const int supplied = read_face_corners(corners, held, 3);
+    if (supplied > *fields_held) *fields_held = supplied;
+    if (*fields_held < 3 && !take_held(held)) return 1;
+    take(static_cast<const Index*>(held));
+    if (supplied < 3) return 1;
+    std::int64_t triangles = 1;
+    Index corner;
+    while (read_face_corner(corners, &corner)) {
+        advance_face_fan(held, corner);
+        take(static_cast<const Index*>(held));
+        ++triangles;
+    }
+    return triangles;
 }
 
 // The face records a face line makes: one for up to three corners, n-2 for a

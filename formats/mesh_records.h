@@ -26,6 +26,13 @@ struct held_face {
     index_text index[3];
 };
 
+// The fields of a held vertex or face (or of their values) at or past
+// fields_held are still those in force before a part: they take before's.
+template <typename Field>
+inline void fill_fields_from(Field* fields, int fields_held, const Field* before) {
+    for (int i = fields_held; i < 3; ++i) fields[i] = before[i];
+}
+
 // The code written as the first field of a face record.
 using terrain_code = std::int32_t;
 

@@ -41,7 +41,7 @@ struct part_faces {
     facing_sums facing;          // how the other faces face
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
-    pass_result result;
+    part_verdict verdict;
 };
 
 struct drawing_run {
@@ -187,20 +187,21 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
 
 void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
-    const part_survey& counted = run->source.survey->parts[index];
+    const part_note& counted = run->source.survey->notes[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
     open_layout_part(&input, &cursor, *run->source.layout, buffer, capacity, index);
-    const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
+    const bool at_line_start = opens_at_first_line(input, counted);
     // The stray vertices' lines are noted while drawing.
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
-    terrain_code code = counted.code_before;
-    bool unknown = counted.unknown_before;
+    const material_in_force before = material_before(counted);
+    terrain_code code = before.code;
+    bool unknown = before.unknown;
     // The whole input starts with every index held, at -1.
     own.fields_held = index == 0 ? 3 : 0;
-    std::int64_t vertices_seen = counted.vertex_lines_before;
+    std::int64_t vertices_seen = counted.before.vertex_lines;
     std::int64_t line_number = counted.lines_before;
     std::int64_t triangles = 0;
     last_triangle last;
@@ -223,27 +224,23 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
             }
             case line_kind::face: {
                 face_corners corners = start_face_corners(line, vertices_seen);
-                const int supplied = read_face_corner_values(&corners, own.held, 3);
-                if (supplied > own.fields_held) own.fields_held = supplied;
-                ++triangles;
-                if (own.fields_held < 3) {
-                    waiting_face face;
-                    face.line = line_number;
-                    for (int i = 0; i < 3; ++i) face.index[i] = own.held[i];
-                    face.fields_held = own.fields_held;
-                    face.code = code;
-                    face.unknown = unknown;
-                    own.waiting.push_back(face);
-                    break;
-                }
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
-                if (supplied < 3) break;
-                std::int64_t corner;
-                while (read_face_corner_value(&corners, &corner)) {
-                    advance_face_fan(own.held, corner);
-                    ++triangles;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last, &own.window);
-                }
+                triangles += read_face_fan(
+                    &corners, own.held, &own.fields_held,
+                    [&](const std::int64_t* held) {
+                        // Taken once the indices held before the part are known.
+                        waiting_face face;
+                        face.line = line_number;
+                        for (int i = 0; i < 3; ++i) face.index[i] = held[i];
+                        face.fields_held = own.fields_held;
+                        face.code = code;
+                        face.unknown = unknown;
+                        own.waiting.push_back(face);
+                        return false;
+                    },
+                    [&](const std::int64_t* held) {
+                        take_triangle(*run, held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                                      &own.window);
+                    });
                 break;
             }
             case line_kind::other:
@@ -252,10 +249,10 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     }
     if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
     own.window = normal_window();
-    own.result = judge_part_reading(input, at_line_start,
+    own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
-                                        vertices_seen - counted.vertex_lines_before == counted.vertex_lines &&
-                                        triangles == counted.triangles);
+                                        vertices_seen - counted.before.vertex_lines == counted.counts.vertex_lines &&
+                                        triangles == counted.counts.face_records);
 }
 
 // In file order: the waiting faces of each part take the indices held before
@@ -264,15 +261,11 @@ void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiti
     std::int64_t before[3] = {-1, -1, -1};
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
-        if (run->source.survey->parts[index].triangles == 0) continue;
-        for (waiting_face& face : own.waiting) {
-            for (int i = face.fields_held; i < 3; ++i) face.index[i] = before[i];
-        }
+        if (run->source.survey->notes[index].counts.face_records == 0) continue;
+        for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
         if (!own.waiting.empty()) with_waiting->push_back(index);
-        for (int i = 0; i < 3; ++i) {
-            if (i >= own.fields_held) own.held[i] = before[i];
-            before[i] = own.held[i];
-        }
+        fill_fields_from(own.held, own.fields_held, before);
+        for (int i = 0; i < 3; ++i) before[i] = own.held[i];
     }
 }
 
@@ -290,36 +283,36 @@ void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
 
 // The pass over the parts that hold faces (and, while drawing a mesh with
 // strays, vertices); false when a part read otherwise than in the first.
-bool run_face_pass(drawing_run* run, pass_result* result) {
+bool run_face_pass(drawing_run* run, run_failure* failure) {
     const mesh_survey& survey = *run->source.survey;
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
     run->parts.resize(survey.parts_in_input);
     std::vector<std::size_t> to_read;
     for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        const part_survey& part = survey.parts[index];
-        if (part.triangles > 0 || (notes_strays && part.vertex_lines > 0)) to_read.push_back(index);
+        const mesh_counts& counts = survey.notes[index].counts;
+        if (counts.face_records > 0 || (notes_strays && counts.vertex_lines > 0)) to_read.push_back(index);
     }
-    run_part_jobs(*run->source.layout, to_read, draw_part, run);
-    std::vector<pass_result> results;
-    for (const part_faces& part : run->parts) results.push_back(part.result);
-    *result = first_failure(results.data(), results.size());
-    if (result->outcome != pass_outcome::done) return false;
+    run_layout_jobs(*run->source.layout, to_read, draw_part, run);
+    std::vector<part_verdict> verdicts;
+    for (const part_faces& part : run->parts) verdicts.push_back(part.verdict);
+    *failure = first_failure(verdicts.data(), verdicts.size());
+    if (failure->status != status_success) return false;
     std::vector<std::size_t> with_waiting;
     settle_waiting_faces(run, &with_waiting);
-    run_part_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
+    run_layout_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
     return true;
 }
 
 }  // namespace
 
 void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
-                   pass_result* result) {
+                   run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.normals = normals;
     run.up = up;
     *facing = facing_sums();
-    if (!run_face_pass(&run, result)) return;
+    if (!run_face_pass(&run, failure)) return;
     // Summed in file order, so that any number of workers gives the same sums.
     for (const part_faces& part : run.parts) {
         for (const facing_sums* sums : {&part.waiting_facing, &part.facing}) {
@@ -330,12 +323,12 @@ void measure_faces(const face_source& source, int up, facing_sums* facing, verte
 }
 
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                pass_result* result) {
+                run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.style = &style;
     run.picture = picture;
-    if (!run_face_pass(&run, result)) return;
+    if (!run_face_pass(&run, failure)) return;
     for (const part_faces& part : run.parts) {
         for (const mesh_faults* from : {&part.waiting_faults, &part.faults}) {
             for (int kind = 0; kind < fault_kind_count; ++kind) append_faults(&faults->kind[kind], from->kind[kind]);

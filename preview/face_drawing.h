@@ -56,7 +56,7 @@ struct face_source {
 // turned to the positive side of the up axis: triangles whose corners turn
 // either way then light alike.
 void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
-                   pass_result* result);
+                   run_failure* failure);
 
 // How the last pass draws: seen through view, lit by each corner's normal in
 // normals (or, when it is nullptr, each triangle's own, as facets).
@@ -67,9 +67,9 @@ struct drawing_style {
 };
 
 // Draws every triangle of the survey's face lines into picture and notes the
-// faults, marking where the existing corners of faulty triangles lie; *result
+// faults, marking where the existing corners of faulty triangles lie; *failure
 // tells whether the parts read as in the first pass.
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                pass_result* result);
+                run_failure* failure);
 
 }  // namespace objmap

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "converter/run_outcome.h"
-#include "platform/error_text.h"
 #include "preview/depth_picture.h"
 #include "preview/relief_shading.h"
 #include "preview/stray_vertices.h"
@@ -14,25 +12,21 @@ namespace objmap {
 
 namespace {
 
-void fail_reading(mesh_preview* preview, int error, const char* description = nullptr) {
-    preview->status = status_input_failed;
-    preview->file_name = input_file_name;
-    preview->description = description != nullptr ? description : describe_error(error);
-}
+// The vertices, three floats each, don't fit in memory.
+const run_failure too_many_vertices{status_input_failed, input_file_name, 0, "too many vertices to hold in memory"};
 
-// A pass that read parts again and found them otherwise.
-bool passed(const pass_result& result, mesh_preview* preview) {
-    if (result.outcome == pass_outcome::done) return true;
-    fail_reading(preview, result.error,
-                 result.outcome == pass_outcome::changed ? changed_input().description : nullptr);
-    return false;
+// A pass failed: false, with its failure kept to report.
+bool failed(const run_failure& failure, mesh_preview* preview) {
+    if (failure.status == status_success) return false;
+    preview->failure = failure;
+    return true;
 }
 
 // Every pass after the first reads the input from its start again.
 bool restarted(const part_layout& layout, mesh_preview* preview) {
     int error = 0;
     if (restart_whole_input(layout, &error)) return true;
-    fail_reading(preview, error);
+    preview->failure = input_failure(error);
     return false;
 }
 
@@ -56,14 +50,15 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
                        int thread_count, std::uint64_t part_size, mesh_preview* preview) {
     const part_layout layout = lay_out_parts(file, input_size, thread_count, part_size);
     survey_mesh(layout, &preview->survey);
-    if (preview->survey.error != 0) return fail_reading(preview, preview->survey.error);
-    gathered_vertices vertices;
-    pass_result result;
-    if (!restarted(layout, preview)) return;
-    if (!gather_vertices(layout, preview->survey, &vertices, &result)) {
-        return fail_reading(preview, 0, "too many vertices to hold in memory");
+    if (preview->survey.error != 0) {
+        preview->failure = input_failure(preview->survey.error);
+        return;
     }
-    if (!passed(result, preview)) return;
+    gathered_vertices vertices;
+    run_failure failure;
+    if (!restarted(layout, preview)) return;
+    if (!gather_vertices(layout, preview->survey, &vertices, &failure)) failure = too_many_vertices;
+    if (failed(failure, preview)) return;
     preview->vertex_count = vertices.count;
     preview->short_vertex_lines = vertices.short_lines;
     preview->decimal_comma_line = vertices.decimal_comma_line;
@@ -75,7 +70,8 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     source.frame = &frame;
     vertex_normals normals;
     if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk)) {
-        return fail_reading(preview, 0, "too many vertices to hold in memory");
+        preview->failure = too_many_vertices;
+        return;
     }
     if (up < 0 || !flat) {
         // The normals are turned up along the axis given, or else along the
@@ -84,14 +80,14 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         const int turned_up = up >= 0 ? up : choose_up_axis(facing_sums(), frame.bulk);
         facing_sums facing;
         if (!restarted(layout, preview)) return;
-        measure_faces(source, turned_up, &facing, flat ? nullptr : &normals, &result);
-        if (!passed(result, preview)) return;
+        measure_faces(source, turned_up, &facing, flat ? nullptr : &normals, &failure);
+        if (failed(failure, preview)) return;
         if (up < 0) up = choose_up_axis(facing, frame.bulk);
         if (up != turned_up && !flat) {
             clear_vertex_normals(&normals, vertices.count);
             if (!restarted(layout, preview)) return;
-            measure_faces(source, up, &facing, &normals, &result);
-            if (!passed(result, preview)) return;
+            measure_faces(source, up, &facing, &normals, &failure);
+            if (failed(failure, preview)) return;
         }
     }
     preview->view = choose_view(frame.bulk, up, long_side);
@@ -107,9 +103,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         }
     }
     if (!room) {
-        preview->status = status_output_failed;
-        preview->file_name = picture_file_name;
-        preview->description = "too large a picture to hold in memory";
+        preview->failure = run_failure{status_output_failed, picture_file_name, 0, "too large a picture to hold in memory"};
         return;
     }
     drawing_style style;
@@ -117,8 +111,8 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     style.normals = flat ? nullptr : &normals;
     style.heights = span_heights(frame.bulk, up);
     if (!restarted(layout, preview)) return;
-    draw_faces(source, style, &picture, &preview->faults, &result);
-    if (!passed(result, preview)) return;
+    draw_faces(source, style, &picture, &preview->faults, &failure);
+    if (failed(failure, preview)) return;
     copy_picture_pixels(picture, background_colour, preview->pixels.data());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/run_outcome.h"
 #include "formats/mesh_line_reader.h"
 #include "preview/face_drawing.h"
 #include "preview/mesh_survey.h"
@@ -26,10 +27,7 @@ struct mesh_preview {
     std::int64_t decimal_comma_line = 0;  // the first of them with a comma between digits, or 0
     picture_view view;
     std::vector<std::uint8_t> pixels;  // red, green and blue, rows from the top
-    // A failure: the run's status, the file and the description to report.
-    int status = 0;
-    const char* file_name = nullptr;
-    std::string description;
+    run_failure failure;  // as the converter reports it; status_success for none
 };
 
 // Previews file (input_size bytes, read with read_at) in parts of part_size
@@ -37,9 +35,9 @@ struct mesh_preview {
 // the mesh's bulk (its stray vertices left out), seen along up (0, 1, 2 for
 // x, y, z), or along the axis choose_up_axis gives when up is -1; shaded
 // smoothly, or each triangle flat when flat is true. Any part size and thread
-// count give the same preview. On a failure preview->status is -2 (map.obj
-// couldn't be read or changed, or its vertices don't fit in memory) or -1 (no
-// memory for the picture), with what to report.
+// count give the same preview. On a failure preview->failure's status is -2
+// (map.obj couldn't be read or changed, or its vertices don't fit in memory)
+// or -1 (no memory for the picture).
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
                        int thread_count, std::uint64_t part_size, mesh_preview* preview);
 

@@ -30,33 +30,31 @@ struct material_use {
 // Whether a material line names no keyword.
 inline bool is_unknown(const material_use& material) { return material.code == no_terrain_keyword; }
 
-// What the first pass found in one part, and what holds at its start.
+// What the first pass found in one part besides what the conversion's
+// counting notes (part_note, where its lines, vertex lines and triangles are
+// counted, and the code of its last material line as find_terrain_code gives
+// it, no_terrain_keyword for an unknown one).
 struct part_survey {
-    std::uint64_t first_line_position = 0;  // where its first line starts
-    bool has_lines = false;
-    bool input_ended = false;  // a 0x1A byte, the end of the file or a read error in it
-    int error = 0;             // the read error, else 0
-    std::int64_t lines = 0;
-    std::int64_t vertex_lines = 0;
-    std::int64_t triangles = 0;
     std::int64_t triangles_before_material = 0;  // those before its first material line
     fault_list faces_before_material;            // their lines, counted in the part
     fault_list lines_with_zero;                  // lines holding a zero byte, counted in the part
     bool starts_as_utf16 = false;                // its first line is the file's and looks like UTF-16
     std::int64_t code_triangles[terrain_code_count] = {};  // those after a known material line
     std::vector<material_use> materials;  // its own, first_line counted in the part
-    bool has_material = false;
-    terrain_code last_code = initial_terrain_code;  // the code of its last material line
-    int last_material = -1;  // that line's entry in materials
-    // Set by settle_survey: what the parts before it hold.
-    std::int64_t lines_before = 0;
-    std::int64_t vertex_lines_before = 0;
-    terrain_code code_before = initial_terrain_code;
-    bool unknown_before = false;  // the material in force is an unknown one
+    int last_material = -1;  // the entry in materials of its last material line
 };
+
+// The material in force at the start of a part: that of the last material
+// line before it, and whether it is an unknown one.
+struct material_in_force {
+    terrain_code code = initial_terrain_code;
+    bool unknown = false;
+};
+material_in_force material_before(const part_note& note);
 
 // The whole mesh as the first pass saw it.
 struct mesh_survey {
+    std::vector<part_note> notes;  // each part's counts and what holds at its start
     std::vector<part_survey> parts;
     std::size_t parts_in_input = 0;  // those before the end of the input: no later part counts
     int error = 0;                   // a read error, else 0
@@ -73,8 +71,9 @@ struct mesh_survey {
 // Reads every part of layout on its workers and settles them.
 void survey_mesh(const part_layout& layout, mesh_survey* survey);
 
-// Sums the parts in file order: sets what each one starts with, adds its
-// triangles to the material in force and collects the materials.
+// Sums the parts in file order with the conversion's settle_parts, then adds
+// each part's triangles to the material in force and collects the materials
+// and the faults' lines.
 void settle_survey(mesh_survey* survey);
 
 }  // namespace objmap

@@ -1,34 +1,21 @@
 #include "preview/part_reading.h"
 
-#include <algorithm>
-#include <atomic>
-#include <memory>
-
-#include "converter/parallel/mesh_parts.h"
-#include "platform/threads.h"
-#include "platform/worker_threads.h"
+#include "converter/parallel/part_jobs.h"
 
 namespace objmap {
 
 namespace {
 
-struct job_run {
-    const part_layout* layout = nullptr;
+struct layout_run {
     const std::vector<std::size_t>* parts = nullptr;
-    part_job job = nullptr;
+    layout_job job = nullptr;
     void* context = nullptr;
-    std::atomic<std::size_t> next{0};
 };
 
-void run_jobs_on_worker(void* context) {
-    auto* run = static_cast<job_run*>(context);
-    const std::size_t capacity = run->layout->input_capacity;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    for (;;) {
-        const std::size_t turn = run->next.fetch_add(1);
-        if (turn >= run->parts->size()) return;
-        run->job(run->context, (*run->parts)[turn], buffer.get(), capacity);
-    }
+bool run_layout_job(void* context, std::size_t turn, char* buffer, std::size_t capacity) {
+    auto* run = static_cast<layout_run*>(context);
+    run->job(run->context, (*run->parts)[turn], buffer, capacity);
+    return true;
 }
 
 }  // namespace
@@ -43,16 +30,16 @@ part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int
     return layout;
 }
 
-void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, part_job job, void* context) {
-    if (parts.empty()) return;
-    job_run run;
-    run.layout = &layout;
+void run_layout_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, layout_job job,
+                     void* context) {
+    layout_run run;
     run.parts = &parts;
     run.job = job;
     run.context = context;
-    const int workers =
-        static_cast<int>(std::min<std::size_t>(parts.size(), static_cast<std::size_t>(layout.thread_count)));
-    run_on_workers(workers, run_jobs_on_worker, &run, start_system_thread);
+    job_workers workers;
+    workers.thread_count = layout.thread_count;
+    workers.buffer_capacity = layout.input_capacity;
+    run_part_jobs(parts.size(), workers, run_layout_job, &run);
 }
 
 void open_layout_part(mesh_input* input, part_cursor* cursor, const part_layout& layout, char* buffer,
@@ -65,22 +52,12 @@ bool restart_whole_input(const part_layout& layout, int* error) {
     return layout.file.rewind(layout.file.context, error);
 }
 
-pass_result judge_part_reading(const mesh_input& input, bool at_line_start, bool same_counts) {
-    pass_result result;
-    if (input.error != 0) {
-        result.outcome = pass_outcome::read_failed;
-        result.error = input.error;
-    } else if (!at_line_start || !same_counts) {
-        result.outcome = pass_outcome::changed;
-    }
-    return result;
-}
-
-pass_result first_failure(const pass_result* results, std::size_t count) {
+run_failure first_failure(const part_verdict* verdicts, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (results[i].outcome != pass_outcome::done) return results[i];
+        const run_failure failure = verdict_failure(verdicts[i]);
+        if (failure.status != status_success) return failure;
     }
-    return pass_result();
+    return run_failure();
 }
 
 }  // namespace objmap

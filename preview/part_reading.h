@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/parallel/mesh_parts.h"
+#include "converter/run_outcome.h"
 #include "formats/mesh_line_reader.h"
 
 namespace objmap {
@@ -30,12 +31,12 @@ part_layout lay_out_parts(const byte_source& file, std::uint64_t input_size, int
 // One part's work, reading the part through buffer (capacity bytes) with
 // open_part; a whole input in one part is read through the file's own reads,
 // so each pass over it starts with restart_whole_input.
-using part_job = void (*)(void* context, std::size_t part, char* buffer, std::size_t capacity);
+using layout_job = void (*)(void* context, std::size_t part, char* buffer, std::size_t capacity);
 
-// Runs job for each part in parts, on up to layout.thread_count workers at
-// once (never more than there are parts), each taking the next part in turn.
-// Returns when all are done. Jobs of different parts must not share what they write.
-void run_part_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, part_job job, void* context);
+// Runs job for each part in parts on the converter's worker loop, on up to
+// layout.thread_count workers at once. Returns when all are done. Jobs of
+// different parts must not share what they write.
+void run_layout_jobs(const part_layout& layout, const std::vector<std::size_t>& parts, layout_job job, void* context);
 
 // Opens part index of layout through cursor, as the conversion opens its
 // parts.
@@ -46,19 +47,8 @@ void open_layout_part(mesh_input* input, part_cursor* cursor, const part_layout&
 // with *error set when it can't.
 bool restart_whole_input(const part_layout& layout, int* error);
 
-// What a pass over the parts after the first found wrong.
-enum class pass_outcome { done, read_failed, changed };
-
-struct pass_result {
-    pass_outcome outcome = pass_outcome::done;
-    int error = 0;  // the read error
-};
-
-// Judges a part's second reading against its first: the read error first,
-// then whether it started at a line start and saw the counts the first saw.
-pass_result judge_part_reading(const mesh_input& input, bool at_line_start, bool same_counts);
-
-// The first failure among results, in file order.
-pass_result first_failure(const pass_result* results, std::size_t count);
+// The failure of the first of count verdicts that has one, in file order,
+// else none (status_success).
+run_failure first_failure(const part_verdict* verdicts, std::size_t count);
 
 }  // namespace objmap

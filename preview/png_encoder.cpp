@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/threads.h"
-#include "platform/worker_threads.h"
+#include "converter/parallel/part_jobs.h"
 
 namespace objmap {
 
@@ -102,7 +101,6 @@ struct compression_run {
     const std::uint8_t* pixels = nullptr;
     std::vector<std::uint8_t> rows;  // the filtered rows
     std::vector<std::string> blocks;
-    std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
 };
 
@@ -139,24 +137,18 @@ bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, st
     return out->size() * best_level_shrink >= size || compress_block_at(rows, index, best_level, out);
 }
 
-void filter_bands_on_worker(void* context) {
+bool filter_band(void* context, std::size_t band, char*, std::size_t) {
     auto* run = static_cast<compression_run*>(context);
-    for (;;) {
-        const std::size_t band = run->next.fetch_add(1);
-        const std::size_t first = band * band_rows;
-        if (first >= static_cast<std::size_t>(run->height)) return;
-        const int end = static_cast<int>(std::min<std::size_t>(first + band_rows, static_cast<std::size_t>(run->height)));
-        filter_rows(run->width, run->pixels, static_cast<int>(first), end, run->rows.data());
-    }
+    const std::size_t first = band * band_rows;
+    const int end = static_cast<int>(std::min<std::size_t>(first + band_rows, static_cast<std::size_t>(run->height)));
+    filter_rows(run->width, run->pixels, static_cast<int>(first), end, run->rows.data());
+    return true;
 }
 
-void compress_blocks_on_worker(void* context) {
+bool compress_one_block(void* context, std::size_t index, char*, std::size_t) {
     auto* run = static_cast<compression_run*>(context);
-    for (;;) {
-        const std::size_t index = run->next.fetch_add(1);
-        if (index >= run->blocks.size()) return;
-        if (!compress_block(run->rows, index, &run->blocks[index])) run->failed = true;
-    }
+    if (!compress_block(run->rows, index, &run->blocks[index])) run->failed = true;
+    return true;
 }
 
 // The zlib stream of the pixels' filtered rows: its header, the blocks, the
@@ -168,14 +160,12 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     run.pixels = pixels;
     run.rows.resize((pixel_bytes * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
     const std::vector<std::uint8_t>& rows = run.rows;
-    const int most = thread_count > 1 ? thread_count : 1;
+    job_workers workers;  // the conversion's worker loop; the jobs read no file
+    workers.thread_count = thread_count;
     const std::size_t bands = (static_cast<std::size_t>(height) + band_rows - 1) / band_rows;
-    run_on_workers(static_cast<int>(std::min<std::size_t>(bands, most)), filter_bands_on_worker, &run,
-                   start_system_thread);
-    run.next = 0;
+    run_part_jobs(bands, workers, filter_band, &run);
     run.blocks.resize(rows.empty() ? 1 : (rows.size() + block_size - 1) / block_size);
-    run_on_workers(static_cast<int>(std::min<std::size_t>(run.blocks.size(), most)), compress_blocks_on_worker, &run,
-                   start_system_thread);
+    run_part_jobs(run.blocks.size(), workers, compress_one_block, &run);
     if (run.failed) return false;
     out->assign("\x78\x9c", 2);  // deflate with a 32 KiB window, the default compression; a multiple of 31
     for (const std::string& block : run.blocks) out->append(block);

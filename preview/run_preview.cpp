@@ -12,7 +12,6 @@
 #include "preview/preview_summary.h"
 #include "platform/console_streams.h"
 #include "platform/cpu_count.h"
-#include "platform/error_text.h"
 #include "platform/files.h"
 
 namespace objmap {
@@ -31,12 +30,11 @@ struct staged_pair {
     staged_file file[2];
 };
 
-// Reports name's failure and gives the run's status.
+// Reports name's failure in objmap's words for map.txt's and gives the run's status.
 int report_output_error(const console& out, const char* name, int error) {
-    // objmap's own text for a map.txt that leads to map.obj.
-    report_file_error(out, name, error == error_destination_is_input ? output_is_input().description
-                                                                     : describe_error(error));
-    return status_output_failed;
+    run_failure failure = error == error_destination_is_input ? output_is_input() : output_failure(error);
+    failure.file_name = name;
+    return report_failure(out, failure);
 }
 
 // Creates both temporary files; reports each destination that can't be
@@ -79,17 +77,11 @@ int place_pair(const console& out, staged_pair* pair, const std::string* bytes) 
 int preview_mesh(const console& out, int input_handle, const preview_options& options) {
     std::uint64_t size = 0;
     const int error = measure_file(input_handle, &size);
-    if (error != 0) {
-        report_file_error(out, input_file_name, describe_error(error));
-        return status_input_failed;
-    }
+    if (error != 0) return report_failure(out, input_failure(error));
     mesh_preview preview;
     make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat,
                       count_usable_cpus(), preview_part_size, &preview);
-    if (preview.status != status_success) {
-        report_file_error(out, preview.file_name, preview.description.c_str());
-        return preview.status;
-    }
+    if (preview.failure.status != status_success) return report_failure(out, preview.failure);
     const picture_view& view = preview.view;
     show_text(describe_mesh(preview));
     staged_pair pair;
@@ -98,8 +90,8 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     std::string bytes[2];
     if (!encode_png(view.width, view.height, preview.pixels.data(), count_usable_cpus(), &bytes[0])) {
         for (staged_file& file : pair.file) discard_staged_file(&file);
-        report_file_error(out, picture_file_name, "too large a picture to compress in memory");
-        return status_output_failed;
+        return report_failure(out, run_failure{status_output_failed, picture_file_name, 0,
+                                               "too large a picture to compress in memory"});
     }
     preview.pixels = std::vector<std::uint8_t>();
     bytes[1] = make_preview_page(preview, bytes[0]);
@@ -111,15 +103,11 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     return status_success;
 }
 
-int preview_files(const console& out, void* context) {
-    const preview_options& options = *static_cast<const preview_options*>(context);
+int preview_files(const console& out, void* options) {
     int input_handle = -1;
     const int error = open_input_file(input_file_name, &input_handle);
-    if (error != 0) {
-        report_file_error(out, input_file_name, describe_error(error));
-        return status_input_failed;
-    }
-    const int status = preview_mesh(out, input_handle, options);
+    if (error != 0) return report_failure(out, input_failure(error));
+    const int status = preview_mesh(out, input_handle, *static_cast<const preview_options*>(options));
     (void)close_file(input_handle);  // read-only: nothing to lose
     return status;
 }

@@ -29,7 +29,7 @@ struct part_vertices {
     vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
     fault_list short_lines;                 // counted in the part
     std::int64_t decimal_comma_line = 0;    // counted in the part
-    pass_result result;
+    part_verdict verdict;
 };
 
 struct gathering_run {
@@ -41,13 +41,13 @@ struct gathering_run {
 
 void gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<gathering_run*>(context);
-    const part_survey& counted = run->survey->parts[index];
+    const part_note& counted = run->survey->notes[index];
     part_vertices& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
     open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
-    const bool at_line_start = mesh_input_position(input) == counted.first_line_position;
-    float* out = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
+    const bool at_line_start = opens_at_first_line(input, counted);
+    float* out = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
     float held[3] = {0, 0, 0};
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
@@ -56,7 +56,7 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
         if (classify_line_start(line) != line_kind::vertex) continue;
-        if (seen == counted.vertex_lines) {
+        if (seen == counted.counts.vertex_lines) {
             ++seen;  // more than counted: a changed file, and no room for it
             break;
         }
@@ -74,7 +74,7 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         out += 3;
         ++seen;
     }
-    own.result = judge_part_reading(input, at_line_start, seen == counted.vertex_lines);
+    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
 }
 
 // In file order: the fields each part's first vertex lines take from the last
@@ -83,14 +83,14 @@ void fill_fields_from_before(gathering_run* run) {
     float before[3] = {0, 0, 0};
     vertex_bounds& bounds = run->vertices->bounds;
     for (std::size_t index = 0; index < run->survey->parts_in_input; ++index) {
-        const part_survey& counted = run->survey->parts[index];
+        const part_note& counted = run->survey->notes[index];
         const part_vertices& own = run->parts[index];
-        if (counted.vertex_lines == 0) continue;
+        if (counted.counts.vertex_lines == 0) continue;
         append_faults(&run->vertices->short_lines, shift_fault_lines(own.short_lines, counted.lines_before));
         if (run->vertices->decimal_comma_line == 0 && own.decimal_comma_line != 0) {
             run->vertices->decimal_comma_line = counted.lines_before + own.decimal_comma_line;
         }
-        float* first = run->vertices->coordinates.get() + 3 * counted.vertex_lines_before;
+        float* first = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
         for (int axis = 0; axis < 3; ++axis) {
             for (std::int64_t i = 0; i < own.carried[axis]; ++i) {
                 first[3 * i + axis] = before[axis];
@@ -98,7 +98,7 @@ void fill_fields_from_before(gathering_run* run) {
             }
             widen_bounds(&bounds, axis, own.bounds.low[axis]);
             widen_bounds(&bounds, axis, own.bounds.high[axis]);
-            before[axis] = first[3 * (counted.vertex_lines - 1) + axis];
+            before[axis] = first[3 * (counted.counts.vertex_lines - 1) + axis];
         }
     }
 }
@@ -106,7 +106,7 @@ void fill_fields_from_before(gathering_run* run) {
 }  // namespace
 
 bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
-                     pass_result* result) {
+                     run_failure* failure) {
     const std::int64_t count = survey.vertex_lines;
     // Three floats a vertex must fit in memory's addresses, on 32-bit targets too.
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(float))) return false;
@@ -120,13 +120,13 @@ bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathe
     run.parts.resize(survey.parts_in_input);
     std::vector<std::size_t> with_vertices;
     for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        if (survey.parts[index].vertex_lines > 0) with_vertices.push_back(index);
+        if (survey.notes[index].counts.vertex_lines > 0) with_vertices.push_back(index);
     }
-    run_part_jobs(layout, with_vertices, gather_part, &run);
-    std::vector<pass_result> results;
-    for (const part_vertices& part : run.parts) results.push_back(part.result);
-    *result = first_failure(results.data(), results.size());
-    if (result->outcome == pass_outcome::done) fill_fields_from_before(&run);
+    run_layout_jobs(layout, with_vertices, gather_part, &run);
+    std::vector<part_verdict> verdicts;
+    for (const part_vertices& part : run.parts) verdicts.push_back(part.verdict);
+    *failure = first_failure(verdicts.data(), verdicts.size());
+    if (failure->status == status_success) fill_fields_from_before(&run);
     return true;
 }
 

@@ -23,8 +23,8 @@ struct gathered_vertices {
 };
 
 // Reads the coordinates of survey's vertex lines. False when there is no
-// memory for them (vertices stays empty); else the pass's outcome is in *result.
+// memory for them (vertices stays empty); else the pass's failure, if any, is in *failure.
 bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
-                     pass_result* result);
+                     run_failure* failure);
 
 }  // namespace objmap

@@ -126,11 +126,11 @@ std::vector<std::string> corners_of(const std::string& text, std::int64_t vertex
     objmap::index_text index;
     while (objmap::read_face_corner(&corners, &index)) indices.emplace_back(index.text, index.length);
     EXPECT_FALSE(objmap::read_face_corner(&corners, &index)) << "reading goes on after a stop";
-    // The values read_face_corner_value reads are the indices those texts write.
+    // The values read_face_corner reads are the indices those texts write.
     objmap::face_corners again = objmap::start_face_corners(line_of(text), vertex_count);
     std::vector<std::string> values;
     std::int64_t value;
-    while (objmap::read_face_corner_value(&again, &value)) {
+    while (objmap::read_face_corner(&again, &value)) {
         char digits[objmap::integer_text_capacity];
         values.emplace_back(digits, objmap::format_integer(value, digits));
     }

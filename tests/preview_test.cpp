@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "preview/depth_picture.h"
+#include "platform/error_text.h"
 #include "preview/mesh_preview.h"
 #include "preview/picture_view.h"
 #include "preview/png_encoder.h"
@@ -84,7 +85,7 @@ const char* const coloured_mesh =
 
 TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
     const objmap::mesh_preview preview = preview_of(coloured_mesh);
-    ASSERT_EQ(preview.status, 0) << preview.description;
+    ASSERT_EQ(preview.failure.status, 0);
     EXPECT_EQ(preview.view.up, objmap::axis_y);
     EXPECT_EQ(preview.view.width, 200);
     EXPECT_EQ(preview.view.height, 33);
@@ -382,7 +383,7 @@ const char* const faulty_mesh =
 
 TEST(PreviewSummary, CountsEachCodeEachUnknownMaterialAndEachFaultWithItsLines) {
     const objmap::mesh_preview preview = preview_of(faulty_mesh);
-    ASSERT_EQ(preview.status, 0);
+    ASSERT_EQ(preview.failure.status, 0);
     EXPECT_EQ(objmap::describe_mesh(preview),
               "3 vertices, 9 triangles\n"
               "triangles by terrain code:\n"
@@ -496,7 +497,7 @@ std::string mesh_with_strays() {
 TEST(PreviewWarnings, StrayVerticesAreListedLeftOutOfTheFrameAndTheirTrianglesNotDrawn) {
     const std::string mesh = mesh_with_strays();
     const objmap::mesh_preview preview = preview_of(mesh, -1, 100);
-    ASSERT_EQ(preview.status, 0);
+    ASSERT_EQ(preview.failure.status, 0);
     const std::string summary = objmap::describe_mesh(preview);
     EXPECT_NE(summary.find("stray vertices, far outside the rest of the mesh: 2, on lines 162, 403\n"),
               std::string::npos)
@@ -515,7 +516,7 @@ TEST(PreviewPicture, AFaultyTrianglesCornersAreMarkedWithARingNoColourIs) {
     // A plain square, and a triangle with two equal indices at its middle vertex 5.
     const objmap::mesh_preview preview = preview_of(
         "usemtl plain\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nv 5 0 5\nf 1 2 4 3\nf 5 5 1\n", -1, 101);
-    ASSERT_EQ(preview.status, 0);
+    ASSERT_EQ(preview.failure.status, 0);
     const objmap::rgb_colour centre = pixel_at(preview, 50, 50);
     const objmap::rgb_colour ring = pixel_at(preview, 52, 50);
     const objmap::rgb_colour outside = pixel_at(preview, 54, 50);
@@ -554,7 +555,7 @@ std::string mixed_mesh() {
 TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     const std::string mesh = mixed_mesh();
     const objmap::mesh_preview whole = preview_of(mesh, -1, 300, 1, std::uint64_t{1} << 40);
-    ASSERT_EQ(whole.status, 0);
+    ASSERT_EQ(whole.failure.status, 0);
     const std::string summary = objmap::describe_mesh(whole);
     EXPECT_NE(summary.find("usemtl tar"), std::string::npos);
     EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
@@ -562,7 +563,7 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
         for (int threads : {1, 3, 8}) {
             SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
             const objmap::mesh_preview parts = preview_of(mesh, -1, 300, threads, part_size);
-            ASSERT_EQ(parts.status, 0);
+            ASSERT_EQ(parts.failure.status, 0);
             EXPECT_EQ(objmap::describe_mesh(parts), summary);
             EXPECT_EQ(parts.view.up, whole.view.up);
             EXPECT_TRUE(parts.pixels == whole.pixels);
@@ -632,9 +633,9 @@ TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     file.read_error_at = static_cast<int>(file.bytes.size() / 2);
     objmap::mesh_preview preview;
     objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, 4, 4096, &preview);
-    EXPECT_EQ(preview.status, -2);
-    EXPECT_STREQ(preview.file_name, "map.obj");
-    EXPECT_EQ(preview.description, "Input/output error");
+    EXPECT_EQ(preview.failure.status, -2);
+    EXPECT_STREQ(preview.failure.file_name, "map.obj");
+    EXPECT_STREQ(objmap::describe_error(preview.failure.error), "Input/output error");
 }
 
 // Undoes a row's PNG filter in place, given the row above (nullptr for the first).

@@ -54,17 +54,42 @@ void open_part(mesh_input* input, part_cursor* cursor, const byte_source& file, 
     if (start > 0) skip_to_line_start(input);
 }
 
+void begin_part_note(const mesh_input& input, part_note* note) {
+    note->first_line = mesh_input_position(input);
+}
+
+void end_part_note(const mesh_input& input, part_note* note) {
+    note->input_ended = mesh_input_position(input) < input.stop_position;
+    note->error = input.error;
+}
+
+bool opens_at_first_line(const mesh_input& input, const part_note& note) {
+    return mesh_input_position(input) == note.first_line;
+}
+
 part_note count_part(mesh_input* input, bool notes_material) {
     part_note note;
-    note.first_line = mesh_input_position(*input);
+    begin_part_note(*input, &note);
     constexpr terrain_code no_material = -1;  // no code the keyword table gives
     terrain_code code = no_material;
     note.counts = count_mesh_lines(input, notes_material ? &code : nullptr);
     note.has_material = code != no_material;
     note.last_code = code;
-    note.input_ended = mesh_input_position(*input) < input->stop_position;
-    note.error = input->error;
+    end_part_note(*input, &note);
     return note;
+}
+
+part_verdict judge_part(const mesh_input& input, bool at_line_start, bool same_counts) {
+    part_verdict verdict;
+    verdict.read_error = input.error;
+    verdict.changed = !at_line_start || !same_counts;
+    return verdict;
+}
+
+run_failure verdict_failure(const part_verdict& verdict) {
+    if (verdict.read_error != 0) return input_failure(verdict.read_error);
+    if (verdict.changed) return changed_input();
+    return run_failure();
 }
 
 parts_total settle_parts(std::vector<part_note>* notes) {
@@ -72,9 +97,11 @@ parts_total settle_parts(std::vector<part_note>* notes) {
     terrain_code code = initial_terrain_code;
     for (part_note& note : *notes) {
         note.before = total.counts;
+        note.lines_before = total.lines;
         note.code_before = code;
         total.counts.vertex_lines += note.counts.vertex_lines;
         total.counts.face_records += note.counts.face_records;
+        total.lines += note.lines;
         if (note.has_material) code = note.last_code;
         ++total.parts;
         if (note.input_ended) {

@@ -19,6 +19,7 @@
 
 #include "converter/console.h"
 #include "converter/mesh_passes.h"
+#include "converter/parallel/mesh_parts.h"
 #include "converter/run_outcome.h"
 #include "formats/terrain_mesh_writer.h"
 
@@ -56,13 +57,6 @@ console part_console(chain_worker* worker);
 
 // The held vertex and face in force before the part: taking them waits for the part's turn.
 carried_records part_carried_records(chain_worker* worker);
-
-// What a part's translation found wrong: a read error leaves its records
-// unwritten; a change is reported after its records are written.
-struct part_verdict {
-    int read_error = 0;
-    bool changed = false;
-};
 
 // The part is translated, with end its state at its end: written now if it
 // is its turn, else by the worker that passes the turn to it.
