@@ -130,12 +130,12 @@ inline void classify_corner_bytes(const char* text, std::uint32_t* gaps, std::ui
     const __m128i gap = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
                                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
-    // Signed comparisons: bytes from 0x80 on are below '0' and so no digit.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
-                                        _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)));
-    const __m128i slash = _mm_cmpeq_epi8(block, _mm_set1_epi8('/'));
+    // '/' comes right before '0': one range takes both. Signed comparisons:
+    // bytes from 0x80 on are below '/' and so in neither.
+    const __m128i digit_or_slash = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('/' - 1)),
+                                                 _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)));
     *gaps = static_cast<std::uint32_t>(_mm_movemask_epi8(gap));
-    *plain = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(gap, digit), slash)));
+    *plain = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(gap, digit_or_slash)));
 }
 #endif
 

@@ -2,7 +2,8 @@
 #   Linux:   cmake --install build --prefix DIR    gives DIR/bin/objmap, DIR/bin/objmap-preview and
 #            DIR/bin/objmap-reverse, their manual pages DIR/share/man/man1/objmap.1.gz,
 #            objmap-preview.1.gz and objmap-reverse.1.gz
-#            and DIR/share/doc/objmap/ (copyright, changelog.gz, README.md)
+#            DIR/share/doc/objmap/ (copyright, changelog.gz, README.md)
+#            and lintian's overrides DIR/share/lintian/overrides/objmap
 #            cpack -G DEB (in build)              gives objmap_VERSION_ARCH.deb, the same files under /usr
 #   Windows: cmake --build build-windows --target package
 #            gives objmap-VERSION-win32.zip: objmap.exe, objmap-preview.exe, objmap-reverse.exe,
@@ -50,6 +51,18 @@ else()
     make_manual_page(${program} manual_page)
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
+  # lintian's note that no call is fortified, overridden for each program with
+  # the reason (packaging/lintian-overrides.in).
+  set(OBJMAP_FORTIFY_OVERRIDES "")
+  foreach(program IN LISTS OBJMAP_PROGRAMS)
+    string(APPEND OBJMAP_FORTIFY_OVERRIDES
+           "${PROJECT_NAME}: hardening-no-fortify-functions [usr/bin/${program}]\n")
+  endforeach()
+  string(STRIP "${OBJMAP_FORTIFY_OVERRIDES}" OBJMAP_FORTIFY_OVERRIDES)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/lintian-overrides.in ${PROJECT_BINARY_DIR}/debian/lintian/${PROJECT_NAME}
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/lintian/${PROJECT_NAME}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
   make_debian_copyright(copyright)
   make_debian_changelog(changelog)
   install(FILES ${copyright} ${changelog} ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

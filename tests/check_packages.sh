@@ -45,7 +45,8 @@ expected_linux_files() {
             echo "bin/$program"
             echo "share/man/man1/$program.1.gz"
         done
-        printf '%s\n' share/doc/objmap/README.md share/doc/objmap/changelog.gz share/doc/objmap/copyright
+        printf '%s\n' share/doc/objmap/README.md share/doc/objmap/changelog.gz share/doc/objmap/copyright \
+            share/lintian/overrides/objmap
     } | LC_ALL=C sort
 }
 
@@ -179,7 +180,11 @@ Maintainer: $(cache_value "$linux_build" OBJMAP_PACKAGE_CONTACT)" ] ||
         status=$?
         [ "$status" -eq 0 ] && [ -z "$findings" ] ||
             fail "lintian (status $status): $findings $(grep -v 'running with root privileges' "$work/lintian.log")"
-        echo "lintian accepts $(basename "$package") with no error and no warning"
+        # At the info level: none of its hardening notes, and the package's
+        # overrides each used (an override that no longer matches is noted).
+        findings=$(lintian -I "$package" 2>/dev/null | grep -E 'hardening-|override')
+        [ -z "$findings" ] || fail "lintian -I: $findings"
+        echo "lintian accepts $(basename "$package") with no error and no warning, and notes no hardening tag and no stale override at the info level"
     else
         echo "lintian check skipped: lintian not found (Debian package lintian)"
     fi
