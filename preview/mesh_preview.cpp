@@ -90,6 +90,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
             if (failed(failure, preview)) return;
         }
     }
+    if (!flat) normalise_vertex_normals(&normals, vertices.count, layout.thread_count);
     preview->view = choose_view(frame.bulk, up, long_side);
     depth_picture picture;
     const std::size_t pixel_count =

@@ -1,9 +1,13 @@
 #include "preview/vertex_normals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
+
+#include "converter/parallel/part_jobs.h"
 
 namespace objmap {
 
@@ -104,16 +108,57 @@ void add_through_window(vertex_normals* normals, normal_window* window, const st
     }
 }
 
+namespace {
+
+// Vertices normalised a job.
+constexpr std::size_t vertices_a_job = std::size_t{1} << 16;
+
+struct normalising_run {
+    vertex_normals* normals = nullptr;
+    std::size_t count = 0;
+};
+
+// The normal's values are kept in the sums' own slots, bit for bit.
+bool normalise_vertices(void* context, std::size_t job, char*, std::size_t) {
+    const auto* run = static_cast<const normalising_run*>(context);
+    const std::size_t end = std::min(run->count, (job + 1) * vertices_a_job);
+    for (std::size_t vertex = job * vertices_a_job; vertex < end; ++vertex) {
+        std::atomic<std::int64_t>* sum = run->normals->sums.get() + 3 * vertex;
+        double normal[3];
+        double length = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            normal[axis] = static_cast<double>(sum[axis].load(std::memory_order_relaxed));
+            length += normal[axis] * normal[axis];
+        }
+        if (length == 0) continue;  // all 0 already
+        length = std::sqrt(length);
+        for (int axis = 0; axis < 3; ++axis) {
+            normal[axis] /= length;
+            std::int64_t bits = 0;
+            std::memcpy(&bits, &normal[axis], sizeof bits);
+            sum[axis].store(bits, std::memory_order_relaxed);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, int thread_count) {
+    normalising_run run;
+    run.normals = normals;
+    run.count = static_cast<std::size_t>(count);
+    job_workers workers;  // the jobs read no file
+    workers.thread_count = thread_count;
+    run_part_jobs((run.count + vertices_a_job - 1) / vertices_a_job, workers, normalise_vertices, &run);
+}
+
 bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal) {
     const std::atomic<std::int64_t>* sum = normals.sums.get() + 3 * index;
-    double length = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        normal[axis] = static_cast<double>(sum[axis].load(std::memory_order_relaxed));
-        length += normal[axis] * normal[axis];
-    }
-    if (length == 0) return false;
-    length = std::sqrt(length);
-    for (int axis = 0; axis < 3; ++axis) normal[axis] /= length;
+    std::int64_t bits[3];
+    for (int axis = 0; axis < 3; ++axis) bits[axis] = sum[axis].load(std::memory_order_relaxed);
+    if ((bits[0] | bits[1] | bits[2]) == 0) return false;  // a normal of length 1 has a value other than +0
+    std::memcpy(normal, bits, sizeof bits);
     return true;
 }
 

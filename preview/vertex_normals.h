@@ -48,7 +48,14 @@ void add_through_window(vertex_normals* normals, normal_window* window, const st
 // Adds what window holds to the shared sums and empties it.
 void flush_normal_window(vertex_normals* normals, normal_window* window);
 
-// The vertex's normal, of length 1; false when its triangles' normals cancel out or it has none.
+// Turns every sum into its vertex's normal of length 1 (all 0 where the
+// triangles' normals cancel out or there are none), on up to thread_count
+// workers: each corner of the drawing then reads it instead of working it out
+// again. No sum may be added after.
+void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, int thread_count);
+
+// The vertex's normal, of length 1, once normalise_vertex_normals has run;
+// false when its triangles' normals cancel out or it has none.
 bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal);
 
 }  // namespace objmap
