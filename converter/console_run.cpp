@@ -36,4 +36,19 @@ int run_then_prompt(const console& out, int hold_error, int (*work)(const consol
     return status;
 }
 
+bool answer_command_line(const command_line& line, const char* help_text, const char* version, int* status) {
+    if (!line.read) {
+        const std::string text = std::string(line.program) + ": " + line.error + "\n" + help_text;
+        write_standard_error(text.data(), text.size());
+        *status = status_bad_arguments;
+        return true;
+    }
+    if (!line.help && !line.version) return false;
+    const std::string text = line.help ? std::string(help_text) : std::string(line.program) + " " + version + "\n";
+    write_standard_output(text.data(), text.size());
+    flush_standard_output();
+    *status = status_success;
+    return true;
+}
+
 }  // namespace objmap

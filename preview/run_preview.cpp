@@ -118,17 +118,13 @@ int run_preview(int count, const char* const* arguments, const char* version) {
     const int hold_error = hold_console_streams();
     prepare_console();
     preview_options options;
-    std::string error;
-    if (!read_preview_options(count, arguments, &options, &error)) {
-        const std::string text = "objmap-preview: " + error + "\n" + preview_help_text();
-        write_standard_error(text.data(), text.size());
-        return status_bad_arguments;
-    }
-    if (options.help || options.version) {
-        show_text(options.help ? std::string(preview_help_text()) : std::string("objmap-preview ") + version + "\n");
-        flush_standard_output();
-        return status_success;
-    }
+    command_line line;
+    line.program = "objmap-preview";
+    line.read = read_preview_options(count, arguments, &options, &line.error);
+    line.help = options.help;
+    line.version = options.version;
+    int status = status_success;
+    if (answer_command_line(line, preview_help_text(), version, &status)) return status;
     show_text("objmap-preview: map.obj seen from above\n\n");
     flush_standard_output();  // shown while the mesh is read
     return run_then_prompt(standard_console(), hold_error, preview_files, &options);

@@ -131,17 +131,13 @@ int run_reverse(int count, const char* const* arguments, const char* version) {
     const int hold_error = hold_console_streams();
     prepare_console();
     reverse_options options;
-    std::string error;
-    if (!read_reverse_options(count, arguments, &options, &error)) {
-        const std::string text = "objmap-reverse: " + error + "\n" + reverse_help_text();
-        write_standard_error(text.data(), text.size());
-        return status_bad_arguments;
-    }
-    if (options.help || options.version) {
-        show_text(options.help ? std::string(reverse_help_text()) : std::string("objmap-reverse ") + version + "\n");
-        flush_standard_output();
-        return status_success;
-    }
+    command_line line;
+    line.program = "objmap-reverse";
+    line.read = read_reverse_options(count, arguments, &options, &line.error);
+    line.help = options.help;
+    line.version = options.version;
+    int status = status_success;
+    if (answer_command_line(line, reverse_help_text(), version, &status)) return status;
     show_text("objmap-reverse: map.txt back into an OBJ mesh\n\n");
     flush_standard_output();  // shown while map.txt is read
     return run_then_prompt(standard_console(), hold_error, reverse_files, nullptr);
