@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_jobs.h"
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
@@ -185,17 +186,22 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
     add_through_window(run.normals, window, index, normal);
 }
 
-void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
+// Reads part index when it holds faces (or, while drawing a mesh with
+// strays, vertices).
+bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
-    const part_note& counted = run->source.survey->notes[index];
+    const mesh_survey& survey = *run->source.survey;
+    const part_note& counted = survey.notes[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
-    mesh_input input;
-    part_cursor cursor;
-    open_layout_part(&input, &cursor, *run->source.layout, buffer, capacity, index);
-    const bool at_line_start = opens_at_first_line(input, counted);
     // The stray vertices' lines are noted while drawing.
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
+    if (counted.counts.face_records == 0 && !(notes_strays && counted.counts.vertex_lines > 0)) return true;
+    mesh_input input;
+    part_cursor cursor;
+    open_part(&input, &cursor, *run->source.file, buffer, capacity, index, run->source.plan->part_size,
+              index + 1 == survey.parts_in_input);
+    const bool at_line_start = opens_at_first_line(input, counted);
     const material_in_force before = material_before(counted);
     terrain_code code = before.code;
     bool unknown = before.unknown;
@@ -253,25 +259,30 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                                     line_number - counted.lines_before == counted.lines &&
                                         vertices_seen - counted.before.vertex_lines == counted.counts.vertex_lines &&
                                         triangles == counted.counts.face_records);
+    return true;
 }
 
 // In file order: the waiting faces of each part take the indices held before
-// it, and each part's held indices become those after it.
-void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiting) {
+// it, and each part's held indices become those after it. Whether any part has one.
+bool settle_waiting_faces(drawing_run* run) {
+    bool any = false;
     std::int64_t before[3] = {-1, -1, -1};
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
         if (run->source.survey->notes[index].counts.face_records == 0) continue;
         for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
-        if (!own.waiting.empty()) with_waiting->push_back(index);
+        any = any || !own.waiting.empty();
         fill_fields_from(own.held, own.fields_held, before);
         for (int i = 0; i < 3; ++i) before[i] = own.held[i];
     }
+    return any;
 }
 
-void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
+// Takes the waiting faces of part index, once settled: any worker may take any part's.
+bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     auto* run = static_cast<drawing_run*>(context);
     part_faces& own = run->parts[index];
+    if (own.waiting.empty()) return true;
     last_triangle last;
     for (const waiting_face& face : own.waiting) {
         take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing,
@@ -279,27 +290,23 @@ void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     }
     if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
     own.window = normal_window();
+    return true;
 }
 
-// The pass over the parts that hold faces (and, while drawing a mesh with
-// strays, vertices); false when a part read otherwise than in the first.
+// The pass over the parts, then over their waiting faces; false when a part
+// read otherwise than in the first pass.
 bool run_face_pass(drawing_run* run, run_failure* failure) {
-    const mesh_survey& survey = *run->source.survey;
-    const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
-    run->parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> to_read;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        const mesh_counts& counts = survey.notes[index].counts;
-        if (counts.face_records > 0 || (notes_strays && counts.vertex_lines > 0)) to_read.push_back(index);
-    }
-    run_layout_jobs(*run->source.layout, to_read, draw_part, run);
+    const std::size_t parts = run->source.survey->parts_in_input;
+    const part_plan& plan = *run->source.plan;
+    run->parts.resize(parts);
+    run_part_jobs(parts, reading_workers(plan), draw_part, run);
     std::vector<part_verdict> verdicts;
     for (const part_faces& part : run->parts) verdicts.push_back(part.verdict);
     *failure = first_failure(verdicts.data(), verdicts.size());
     if (failure->status != status_success) return false;
-    std::vector<std::size_t> with_waiting;
-    settle_waiting_faces(run, &with_waiting);
-    run_layout_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
+    if (settle_waiting_faces(run)) {
+        run_part_jobs(parts, job_workers{plan.thread_count, 0, plan.start_thread}, take_waiting_faces, run);
+    }
     return true;
 }
 

@@ -3,18 +3,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "converter/parallel/mesh_parts.h"
-#include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 
 namespace objmap {
 
 namespace {
-
-struct survey_run {
-    const part_layout* layout = nullptr;
-    mesh_survey* survey = nullptr;
-};
 
 // UTF-16 text: its byte order mark, or ASCII letters each beside a zero byte.
 bool looks_like_utf16(const mesh_line& line) {
@@ -33,64 +26,18 @@ bool looks_like_utf16(const mesh_line& line) {
 }
 
 // The entry of a part's material of this line, made at its first line.
-int note_material(const mesh_line& line, terrain_code code, std::int64_t line_index, part_survey* part,
-                  std::unordered_map<std::string, int>* entries) {
+int note_material(const mesh_line& line, terrain_code code, std::int64_t line_number, part_survey* part) {
     std::string text(line.text, visible_length(line));
-    const auto found = entries->find(text);
-    if (found != entries->end()) return found->second;
+    const auto found = part->material_entries.find(text);
+    if (found != part->material_entries.end()) return found->second;
     const int entry = static_cast<int>(part->materials.size());
     material_use material;
     material.text = text;
     material.code = code;
-    material.first_line = line_index;
+    material.first_line = line_number;
     part->materials.push_back(material);
-    entries->emplace(std::move(text), entry);
+    part->material_entries.emplace(std::move(text), entry);
     return entry;
-}
-
-void survey_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
-    auto* run = static_cast<survey_run*>(context);
-    const part_layout& layout = *run->layout;
-    part_note& note = run->survey->notes[index];
-    part_survey& part = run->survey->parts[index];
-    mesh_input input;
-    part_cursor cursor;
-    open_layout_part(&input, &cursor, layout, buffer, capacity, index);
-    begin_part_note(input, &note);
-    std::unordered_map<std::string, int> material_entries;
-    mesh_line line;
-    while (read_mesh_line(&input, &line)) {
-        if (std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part.lines_with_zero, note.lines + 1);
-        if (index == 0 && note.lines == 0) part.starts_as_utf16 = looks_like_utf16(line);
-        switch (classify_line(line)) {
-            case line_kind::vertex:
-                ++note.counts.vertex_lines;
-                break;
-            case line_kind::face: {
-                const std::int64_t records = count_face_records(line);
-                note.counts.face_records += records;
-                if (!note.has_material) {
-                    part.triangles_before_material += records;
-                    for (std::int64_t i = 0; i < records; ++i) note_fault(&part.faces_before_material, note.lines + 1);
-                    break;
-                }
-                part.materials[static_cast<std::size_t>(part.last_material)].triangles += records;
-                if (note.last_code != no_terrain_keyword) part.code_triangles[note.last_code] += records;
-                break;
-            }
-            case line_kind::material: {
-                const terrain_code code = find_terrain_code(line);
-                note.has_material = true;
-                note.last_code = code;
-                part.last_material = note_material(line, code, note.lines, &part, &material_entries);
-                break;
-            }
-            case line_kind::other:
-                break;
-        }
-        ++note.lines;
-    }
-    end_part_note(input, &note);
 }
 
 }  // namespace
@@ -102,25 +49,47 @@ material_in_force material_before(const part_note& note) {
     return material;
 }
 
-void survey_mesh(const part_layout& layout, mesh_survey* survey) {
-    survey->notes.assign(layout.part_count, part_note());
-    survey->parts.assign(layout.part_count, part_survey());
-    std::vector<std::size_t> all(layout.part_count);
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    survey_run run;
-    run.layout = &layout;
-    run.survey = survey;
-    run_layout_jobs(layout, all, survey_part, &run);
-    settle_survey(survey);
-}
-
-void settle_survey(mesh_survey* survey) {
+void count_mesh(const byte_source& file, std::uint64_t input_size, const part_plan& plan, mesh_survey* survey) {
+    survey->notes = count_all_parts(file, input_size, plan, false);
     const parts_total total = settle_parts(&survey->notes);
     survey->parts_in_input = total.parts;
     survey->error = total.error;
-    survey->lines = total.lines;
     survey->vertex_lines = total.counts.vertex_lines;
     survey->triangles = total.counts.face_records;
+    survey->parts.assign(total.parts, part_survey());
+}
+
+line_kind survey_line(const mesh_line& line, std::int64_t line_number, bool first_of_file, part_survey* part) {
+    if (std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part->lines_with_zero, line_number);
+    if (first_of_file) part->starts_as_utf16 = looks_like_utf16(line);
+    const line_kind kind = classify_line(line);
+    if (kind == line_kind::face) {
+        const std::int64_t records = count_face_records(line);
+        part->face_records += records;
+        if (part->last_material < 0) {
+            part->triangles_before_material += records;
+            for (std::int64_t i = 0; i < records; ++i) note_fault(&part->faces_before_material, line_number);
+        } else {
+            material_use& material = part->materials[static_cast<std::size_t>(part->last_material)];
+            material.triangles += records;
+            if (!is_unknown(material)) part->code_triangles[material.code] += records;
+        }
+    } else if (kind == line_kind::material) {
+        part->last_material = note_material(line, find_terrain_code(line), line_number, part);
+    }
+    return kind;
+}
+
+void settle_survey(mesh_survey* survey) {
+    for (std::size_t index = 0; index < survey->parts_in_input; ++index) {
+        part_note& note = survey->notes[index];
+        const part_survey& part = survey->parts[index];
+        note.lines = part.lines;
+        note.has_material = part.last_material >= 0;
+        if (note.has_material) note.last_code = part.materials[static_cast<std::size_t>(part.last_material)].code;
+    }
+    const parts_total total = settle_parts(&survey->notes);
+    survey->lines = total.lines;
     std::unordered_map<std::string, std::size_t> material_entries;
     long material = -1;  // the entry of the material in force, or -1 before the first
     for (std::size_t index = 0; index < total.parts; ++index) {
@@ -142,7 +111,7 @@ void settle_survey(mesh_survey* survey) {
             auto found = material_entries.find(own.text);
             if (found == material_entries.end()) {
                 material_use first = own;
-                first.first_line = note.lines_before + own.first_line + 1;
+                first.first_line = note.lines_before + own.first_line;
                 first.triangles = 0;
                 found = material_entries.emplace(own.text, survey->materials.size()).first;
                 survey->materials.push_back(first);

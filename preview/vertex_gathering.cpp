@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_jobs.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 
@@ -33,19 +34,23 @@ struct part_vertices {
 };
 
 struct gathering_run {
-    const part_layout* layout = nullptr;
-    const mesh_survey* survey = nullptr;
+    const byte_source* file = nullptr;
+    const part_plan* plan = nullptr;
+    mesh_survey* survey = nullptr;
     gathered_vertices* vertices = nullptr;
     std::vector<part_vertices> parts;
 };
 
-void gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
+// Reads part index's vertices, and notes its lines for the survey.
+bool gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<gathering_run*>(context);
     const part_note& counted = run->survey->notes[index];
+    part_survey& noted = run->survey->parts[index];
     part_vertices& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
+    open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size,
+              index + 1 == run->survey->parts_in_input);
     const bool at_line_start = opens_at_first_line(input, counted);
     float* out = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
     float held[3] = {0, 0, 0};
@@ -55,7 +60,7 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
-        if (classify_line_start(line) != line_kind::vertex) continue;
+        if (survey_line(line, line_number, index == 0 && line_number == 1, &noted) != line_kind::vertex) continue;
         if (seen == counted.counts.vertex_lines) {
             ++seen;  // more than counted: a changed file, and no room for it
             break;
@@ -74,7 +79,10 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         out += 3;
         ++seen;
     }
-    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
+    noted.lines = line_number;
+    own.verdict = judge_part(input, at_line_start,
+                             seen == counted.counts.vertex_lines && noted.face_records == counted.counts.face_records);
+    return true;
 }
 
 // In file order: the fields each part's first vertex lines take from the last
@@ -105,28 +113,27 @@ void fill_fields_from_before(gathering_run* run) {
 
 }  // namespace
 
-bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
+bool gather_vertices(const byte_source& file, const part_plan& plan, mesh_survey* survey, gathered_vertices* vertices,
                      run_failure* failure) {
-    const std::int64_t count = survey.vertex_lines;
+    const std::int64_t count = survey->vertex_lines;
     // Three floats a vertex must fit in memory's addresses, on 32-bit targets too.
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(float))) return false;
     vertices->coordinates.reset(new (std::nothrow) float[static_cast<std::size_t>(3 * count)]);
     if (vertices->coordinates == nullptr) return false;
     vertices->count = count;
     gathering_run run;
-    run.layout = &layout;
-    run.survey = &survey;
+    run.file = &file;
+    run.plan = &plan;
+    run.survey = survey;
     run.vertices = vertices;
-    run.parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> with_vertices;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        if (survey.notes[index].counts.vertex_lines > 0) with_vertices.push_back(index);
-    }
-    run_layout_jobs(layout, with_vertices, gather_part, &run);
+    run.parts.resize(survey->parts_in_input);
+    run_part_jobs(survey->parts_in_input, reading_workers(plan), gather_part, &run);
     std::vector<part_verdict> verdicts;
     for (const part_vertices& part : run.parts) verdicts.push_back(part.verdict);
     *failure = first_failure(verdicts.data(), verdicts.size());
-    if (failure->status == status_success) fill_fields_from_before(&run);
+    if (failure->status != status_success) return true;
+    settle_survey(survey);
+    fill_fields_from_before(&run);
     return true;
 }
 

@@ -29,13 +29,24 @@ namespace {
 
 constexpr int axis_y_up = objmap::axis_y;
 
+// The conversion's part size.
+const std::uint64_t usual_part_size = objmap::part_plan().part_size;
+
+// The plan of parts of part_size on threads workers.
+objmap::part_plan plan_of(int threads, std::uint64_t part_size) {
+    objmap::part_plan plan;
+    plan.part_size = part_size;
+    plan.thread_count = threads;
+    return plan;
+}
+
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
-                                std::uint64_t part_size = objmap::preview_part_size, bool flat = false) {
+                                std::uint64_t part_size = usual_part_size, bool flat = false) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat, threads, part_size,
-                              &preview);
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat,
+                              plan_of(threads, part_size), &preview);
     return preview;
 }
 
@@ -114,7 +125,7 @@ TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
 TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
     const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
     for (bool flat : {false, true}) {
-        const objmap::mesh_preview preview = preview_of(ground, -1, 50, 1, objmap::preview_part_size, flat);
+        const objmap::mesh_preview preview = preview_of(ground, -1, 50, 1, usual_part_size, flat);
         const objmap::rgb_colour seen = pixel_at(preview, 25, 25);
         const objmap::rgb_colour desert = objmap::terrain_colour(5);
         EXPECT_EQ(seen.red, desert.red);
@@ -160,7 +171,7 @@ TEST(PreviewPicture, SmoothShadingHidesTheFacetsThatFlatShows) {
         return largest;
     };
     const int smooth = largest_step(preview_of(hill, axis_y_up, 200));
-    const int flat = largest_step(preview_of(hill, axis_y_up, 200, 1, objmap::preview_part_size, true));
+    const int flat = largest_step(preview_of(hill, axis_y_up, 200, 1, usual_part_size, true));
     EXPECT_LE(smooth, 4);
     EXPECT_GE(flat, 3 * smooth);
 }
@@ -632,7 +643,8 @@ TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     file.bytes = mixed_mesh();
     file.read_error_at = static_cast<int>(file.bytes.size() / 2);
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, 4, 4096, &preview);
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, plan_of(4, 4096),
+                              &preview);
     EXPECT_EQ(preview.failure.status, -2);
     EXPECT_STREQ(preview.failure.file_name, "map.obj");
     EXPECT_STREQ(objmap::describe_error(preview.failure.error), "Input/output error");
