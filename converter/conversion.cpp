@@ -149,8 +149,7 @@ part_plan one_part_plan() {
     return plan;
 }
 
-part_plan plan_for_input(int cpus, std::uint64_t input_size, std::uint64_t smallest_in_parts) {
-    if (cpus <= 1 || input_size < smallest_in_parts) return one_part_plan();
+part_plan plan_in_parts(int cpus, std::uint64_t input_size) {
     part_plan plan;
     const std::size_t parts = count_parts(input_size, plan.part_size);
     plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));

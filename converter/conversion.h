@@ -39,10 +39,8 @@ struct part_plan {
 // system calls few.
 part_plan one_part_plan();
 
-// The plan for input_size bytes on cpus CPUs: parts on up to cpus workers
-// once the input holds smallest_in_parts bytes and there is more than one
-// CPU, else one_part_plan. Every plan gives the same bytes.
-part_plan plan_for_input(int cpus, std::uint64_t input_size, std::uint64_t smallest_in_parts);
+// The input_size bytes in parts, on up to cpus workers (never more than parts).
+part_plan plan_in_parts(int cpus, std::uint64_t input_size);
 
 // The workers of a pass over the parts: the plan's threads, each with a read buffer.
 job_workers reading_workers(const part_plan& plan);

@@ -40,6 +40,7 @@ struct part_faces {
     mesh_faults faults;
     facing_sums waiting_facing;  // how the waiting faces face
     facing_sums facing;          // how the other faces face
+    part_triangles triangles;    // for the survey, while drawing
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     part_verdict verdict;
@@ -186,12 +187,24 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
     add_through_window(run.normals, window, index, normal);
 }
 
+// Counts a face line's records for the material of the part's entry, or, before
+// the part's first material line (entry -1), with their lines.
+void count_material_triangles(std::int64_t records, int entry, std::int64_t line, part_triangles* triangles) {
+    if (entry >= 0) {
+        triangles->of_material[static_cast<std::size_t>(entry)] += records;
+        return;
+    }
+    triangles->before_material += records;
+    for (std::int64_t i = 0; i < records; ++i) note_fault(&triangles->faces_before_material, line);
+}
+
 // Reads part index when it holds faces (or, while drawing a mesh with
 // strays, vertices).
 bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
     const mesh_survey& survey = *run->source.survey;
     const part_note& counted = survey.notes[index];
+    const part_survey& noted = survey.parts[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
     // The stray vertices' lines are noted while drawing.
@@ -210,6 +223,10 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     std::int64_t vertices_seen = counted.before.vertex_lines;
     std::int64_t line_number = counted.lines_before;
     std::int64_t triangles = 0;
+    // The part's material lines seen, and the entry in noted's materials of the last.
+    std::size_t material_lines = 0;
+    int entry = -1;
+    own.triangles.of_material.assign(run->style != nullptr ? noted.materials.size() : 0, 0);
     last_triangle last;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
@@ -226,11 +243,14 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 const terrain_code found = find_terrain_code(line);
                 unknown = found == no_terrain_keyword;
                 code = unknown ? unknown_material_code : found;
+                // More material lines than the vertex pass saw are a changed file.
+                if (material_lines < noted.material_lines.size()) entry = noted.material_lines[material_lines];
+                ++material_lines;
                 break;
             }
             case line_kind::face: {
                 face_corners corners = start_face_corners(line, vertices_seen);
-                triangles += read_face_fan(
+                const std::int64_t records = read_face_fan(
                     &corners, own.held, &own.fields_held,
                     [&](const std::int64_t* held) {
                         // Taken once the indices held before the part are known.
@@ -247,6 +267,8 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         take_triangle(*run, held, code, unknown, line_number, &own.faults, &own.facing, &last,
                                       &own.window);
                     });
+                triangles += records;
+                if (run->style != nullptr) count_material_triangles(records, entry, line_number, &own.triangles);
                 break;
             }
             case line_kind::other:
@@ -257,6 +279,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     own.window = normal_window();
     own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
+                                        material_lines == noted.material_lines.size() &&
                                         vertices_seen - counted.before.vertex_lines == counted.counts.vertex_lines &&
                                         triangles == counted.counts.face_records);
     return true;
@@ -330,12 +353,13 @@ void measure_faces(const face_source& source, int up, facing_sums* facing, verte
 }
 
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                run_failure* failure) {
+                std::vector<part_triangles>* triangles, run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.style = &style;
     run.picture = picture;
     if (!run_face_pass(&run, failure)) return;
+    for (part_faces& part : run.parts) triangles->push_back(std::move(part.triangles));
     for (const part_faces& part : run.parts) {
         for (const mesh_faults* from : {&part.waiting_faults, &part.faults}) {
             for (int kind = 0; kind < fault_kind_count; ++kind) append_faults(&faults->kind[kind], from->kind[kind]);

@@ -67,9 +67,10 @@ struct drawing_style {
 };
 
 // Draws every triangle of the survey's face lines into picture and notes the
-// faults, marking where the existing corners of faulty triangles lie; *failure
-// tells whether the parts read as in the first pass.
+// faults, marking where the existing corners of faulty triangles lie, and
+// each part's triangles for settle_triangles; *failure tells whether the
+// parts read as in the first pass.
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                run_failure* failure);
+                std::vector<part_triangles>* triangles, run_failure* failure);
 
 }  // namespace objmap

@@ -113,8 +113,10 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     style.normals = flat ? nullptr : &normals;
     style.heights = span_heights(frame.bulk, up);
     if (!restarted(file, preview)) return;
-    draw_faces(source, style, &picture, &preview->faults, &failure);
+    std::vector<part_triangles> triangles;
+    draw_faces(source, style, &picture, &preview->faults, &triangles, &failure);
     if (failed(failure, preview)) return;
+    settle_triangles(&preview->survey, triangles.data());
     copy_picture_pixels(picture, background_colour, preview->pixels.data());
 }
 

@@ -59,23 +59,13 @@ void count_mesh(const byte_source& file, std::uint64_t input_size, const part_pl
     survey->parts.assign(total.parts, part_survey());
 }
 
-line_kind survey_line(const mesh_line& line, std::int64_t line_number, bool first_of_file, part_survey* part) {
-    if (std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part->lines_with_zero, line_number);
+line_kind survey_rare_line(const mesh_line& line, std::int64_t line_number, bool may_hold_zero, bool first_of_file,
+                           part_survey* part) {
+    if (may_hold_zero && std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part->lines_with_zero, line_number);
     if (first_of_file) part->starts_as_utf16 = looks_like_utf16(line);
     const line_kind kind = classify_line(line);
-    if (kind == line_kind::face) {
-        const std::int64_t records = count_face_records(line);
-        part->face_records += records;
-        if (part->last_material < 0) {
-            part->triangles_before_material += records;
-            for (std::int64_t i = 0; i < records; ++i) note_fault(&part->faces_before_material, line_number);
-        } else {
-            material_use& material = part->materials[static_cast<std::size_t>(part->last_material)];
-            material.triangles += records;
-            if (!is_unknown(material)) part->code_triangles[material.code] += records;
-        }
-    } else if (kind == line_kind::material) {
-        part->last_material = note_material(line, find_terrain_code(line), line_number, part);
+    if (kind == line_kind::material) {
+        part->material_lines.push_back(note_material(line, find_terrain_code(line), line_number, part));
     }
     return kind;
 }
@@ -85,8 +75,8 @@ void settle_survey(mesh_survey* survey) {
         part_note& note = survey->notes[index];
         const part_survey& part = survey->parts[index];
         note.lines = part.lines;
-        note.has_material = part.last_material >= 0;
-        if (note.has_material) note.last_code = part.materials[static_cast<std::size_t>(part.last_material)].code;
+        note.has_material = !part.material_lines.empty();
+        if (note.has_material) note.last_code = part.materials[static_cast<std::size_t>(part.material_lines.back())].code;
     }
     const parts_total total = settle_parts(&survey->notes);
     survey->lines = total.lines;
@@ -94,33 +84,43 @@ void settle_survey(mesh_survey* survey) {
     long material = -1;  // the entry of the material in force, or -1 before the first
     for (std::size_t index = 0; index < total.parts; ++index) {
         const part_note& note = survey->notes[index];
-        const part_survey& part = survey->parts[index];
+        part_survey& part = survey->parts[index];
         append_faults(&survey->lines_with_zero, shift_fault_lines(part.lines_with_zero, note.lines_before));
         if (part.starts_as_utf16) survey->looks_like_utf16 = true;
-        // The part's triangles before its first material line take the material in force.
-        if (material >= 0) {
-            survey->materials[static_cast<std::size_t>(material)].triangles += part.triangles_before_material;
-        } else {
-            append_faults(&survey->faces_before_material, shift_fault_lines(part.faces_before_material, note.lines_before));
-        }
-        if (note.code_before != no_terrain_keyword) survey->code_triangles[note.code_before] += part.triangles_before_material;
-        for (int c = 0; c < terrain_code_count; ++c) survey->code_triangles[c] += part.code_triangles[c];
-        std::vector<long> entries(part.materials.size());
+        part.entry_before = material;
+        part.mesh_entries.resize(part.materials.size());
         for (std::size_t i = 0; i < part.materials.size(); ++i) {
             const material_use& own = part.materials[i];
             auto found = material_entries.find(own.text);
             if (found == material_entries.end()) {
                 material_use first = own;
                 first.first_line = note.lines_before + own.first_line;
-                first.triangles = 0;
                 found = material_entries.emplace(own.text, survey->materials.size()).first;
                 survey->materials.push_back(first);
             }
-            entries[i] = static_cast<long>(found->second);
-            survey->materials[found->second].triangles += own.triangles;
-            // Known codes' triangles are in the part's code_triangles already.
+            part.mesh_entries[i] = found->second;
         }
-        if (note.has_material) material = entries[static_cast<std::size_t>(part.last_material)];
+        if (note.has_material) material = static_cast<long>(part.mesh_entries[static_cast<std::size_t>(part.material_lines.back())]);
+    }
+}
+
+void settle_triangles(mesh_survey* survey, const part_triangles* triangles) {
+    // Those of an unknown material are counted by material only.
+    const auto add = [survey](std::size_t entry, std::int64_t count) {
+        material_use& material = survey->materials[entry];
+        material.triangles += count;
+        if (!is_unknown(material)) survey->code_triangles[material.code] += count;
+    };
+    for (std::size_t index = 0; index < survey->parts_in_input; ++index) {
+        const part_survey& part = survey->parts[index];
+        const part_triangles& own = triangles[index];
+        if (part.entry_before >= 0) {
+            add(static_cast<std::size_t>(part.entry_before), own.before_material);
+        } else {
+            survey->code_triangles[initial_terrain_code] += own.before_material;
+            append_faults(&survey->faces_before_material, own.faces_before_material);
+        }
+        for (std::size_t i = 0; i < own.of_material.size(); ++i) add(part.mesh_entries[i], own.of_material[i]);
     }
 }
 

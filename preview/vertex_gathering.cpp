@@ -1,5 +1,6 @@
 #include "preview/vertex_gathering.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -22,6 +23,27 @@ bool has_decimal_comma(const mesh_line& line) {
         }
     }
     return false;
+}
+
+// Where the input is known to hold no zero byte: a run of its positions, found
+// by one search over all that the buffer holds from a line on, as text
+// rarely holds one.
+struct zero_free_run {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// Whether line, just read from input, may hold a zero byte; false when it lies in
+// run, which is searched on from the line when it doesn't.
+bool may_hold_zero(const mesh_input& input, const mesh_line& line, zero_free_run* run) {
+    if (line.text < input.buffer || line.text + line.length > input.end) return true;
+    const std::uint64_t at = input.buffer_position + static_cast<std::uint64_t>(line.text - input.buffer);
+    if (at >= run->begin && at + line.length <= run->end) return false;
+    const std::size_t buffered = static_cast<std::size_t>(input.end - line.text);
+    const void* zero = std::memchr(line.text, 0, buffered);
+    run->begin = at;
+    run->end = at + (zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - line.text) : buffered);
+    return at + line.length > run->end;
 }
 
 // What one part's reading leaves for the fix in file order.
@@ -57,10 +79,15 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
+    zero_free_run zero_free;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
-        if (survey_line(line, line_number, index == 0 && line_number == 1, &noted) != line_kind::vertex) continue;
+        const bool first_of_file = index == 0 && line_number == 1;
+        if (survey_line(line, line_number, may_hold_zero(input, line, &zero_free), first_of_file, &noted) !=
+            line_kind::vertex) {
+            continue;
+        }
         if (seen == counted.counts.vertex_lines) {
             ++seen;  // more than counted: a changed file, and no room for it
             break;
@@ -80,8 +107,7 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         ++seen;
     }
     noted.lines = line_number;
-    own.verdict = judge_part(input, at_line_start,
-                             seen == counted.counts.vertex_lines && noted.face_records == counted.counts.face_records);
+    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
     return true;
 }
 
