@@ -582,6 +582,53 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     }
 }
 
+// Small meshes cut into parts at every byte, so that each of their lines is
+// some part's first, its last, or split by a part's start: what the passes
+// note of a line and settle in file order (the material in force, faces
+// before any material line, zero bytes, UTF-16 at the file's start only,
+// held vertex fields and indices, line numbers) gives the preview of the
+// whole.
+TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
+    std::string utf16 = std::string("\xFF\xFE", 2);
+    for (const char c : std::string("v 1 2 3\nv 4 5 6\nf 1 2 3\n")) utf16 += std::string(1, c) + '\0';
+    const std::string meshes[] = {
+        // Faces before any material, then materials known and unknown, a
+        // material repeated, zero bytes in several kinds of line, a later
+        // line that looks like UTF-16, short vertex and face lines.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nf 1 2 3\nf -1 -2\nv 4 1 4\n# z\0z\nusemtl tar\nf 2 4 3\n"
+                    "v 2\nusemtl forest\nf 4 5 3\nv 1 2\0 3\n\xFF\xFEv\0 \0\nusemtl tar\nf 5 6 4\nf -3\n"
+                    "usemtl ocean\nf 1 3 5 6\nv 9 9\nf 6 7 1\n",
+                    176),
+        // No material line at all, and a part of comments only.
+        "v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\n# a comment\n# another\n# and more\nf 2 4 3\nf 4\n",
+        // UTF-16 in the first part only.
+        utf16,
+    };
+    for (const std::string& mesh : meshes) {
+        SCOPED_TRACE(testing::Message() << mesh.size() << " bytes");
+        const objmap::mesh_preview whole = preview_of(mesh, axis_y_up, 40, 1, std::uint64_t{1} << 40);
+        ASSERT_EQ(whole.failure.status, 0);
+        const std::string summary = objmap::describe_mesh(whole);
+        for (std::uint64_t part_size = 1; part_size <= mesh.size(); ++part_size) {
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << part_size << " bytes a part, " << threads << " threads");
+                const objmap::mesh_preview parts = preview_of(mesh, axis_y_up, 40, threads, part_size);
+                ASSERT_EQ(parts.failure.status, 0);
+                EXPECT_EQ(objmap::describe_mesh(parts), summary);
+                EXPECT_TRUE(parts.pixels == whole.pixels);
+            }
+        }
+    }
+    // What the seams must not lose.
+    const std::string first = objmap::describe_mesh(preview_of(meshes[0], axis_y_up, 40, 1, std::uint64_t{1} << 40));
+    for (const char* line : {"lines with a zero byte, which text doesn't hold: 3, on lines 7, 13, 14\n",
+                             "triangles before the first material line: 2, on lines 4, 5\n"}) {
+        EXPECT_NE(first.find(line), std::string::npos) << first;
+    }
+    EXPECT_EQ(first.find("UTF-16"), std::string::npos) << first;
+    EXPECT_NE(objmap::describe_mesh(preview_of(meshes[2], axis_y_up, 40, 1, 1)).find("UTF-16"), std::string::npos);
+}
+
 // What map.txt's face records say: triangles for each code, and those with an
 // index outside the vertices or two equal indices.
 struct record_counts {
