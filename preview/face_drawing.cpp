@@ -295,8 +295,7 @@ bool settle_waiting_faces(drawing_run* run) {
         if (run->source.survey->notes[index].counts.face_records == 0) continue;
         for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
         any = any || !own.waiting.empty();
-        fill_fields_from(own.held, own.fields_held, before);
-        for (int i = 0; i < 3; ++i) before[i] = own.held[i];
+        carry_fields_over(own.held, own.fields_held, before);
     }
     return any;
 }

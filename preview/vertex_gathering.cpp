@@ -49,6 +49,7 @@ bool may_hold_zero(const mesh_input& input, const mesh_line& line, zero_free_run
 // What one part's reading leaves for the fix in file order.
 struct part_vertices {
     std::int64_t carried[3] = {};  // its first vertex lines that take field i from before the part
+    int fields_held = 0;           // the fields its lines supplied: its last vertex's others are those before it
     vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
     fault_list short_lines;                 // counted in the part
     std::int64_t decimal_comma_line = 0;    // counted in the part
@@ -107,6 +108,7 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         ++seen;
     }
     noted.lines = line_number;
+    own.fields_held = fields_held;
     own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
     return true;
 }
@@ -132,8 +134,8 @@ void fill_fields_from_before(gathering_run* run) {
             }
             widen_bounds(&bounds, axis, own.bounds.low[axis]);
             widen_bounds(&bounds, axis, own.bounds.high[axis]);
-            before[axis] = first[3 * (counted.counts.vertex_lines - 1) + axis];
         }
+        carry_fields_over(first + 3 * (counted.counts.vertex_lines - 1), own.fields_held, before);
     }
 }
 
