@@ -40,6 +40,11 @@ int note_material(const mesh_line& line, terrain_code code, std::int64_t line_nu
     return entry;
 }
 
+// The entry in a part's materials of its last material line; it has one.
+std::size_t last_material_of(const part_survey& part) {
+    return static_cast<std::size_t>(part.material_lines.back());
+}
+
 }  // namespace
 
 material_in_force material_before(const part_note& note) {
@@ -61,7 +66,9 @@ void count_mesh(const byte_source& file, std::uint64_t input_size, const part_pl
 
 line_kind survey_rare_line(const mesh_line& line, std::int64_t line_number, bool may_hold_zero, bool first_of_file,
                            part_survey* part) {
-    if (may_hold_zero && std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part->lines_with_zero, line_number);
+    if (may_hold_zero && std::memchr(line.text, 0, line.length) != nullptr) {
+        note_fault(&part->lines_with_zero, line_number);
+    }
     if (first_of_file) part->starts_as_utf16 = looks_like_utf16(line);
     const line_kind kind = classify_line(line);
     if (kind == line_kind::material) {
@@ -76,7 +83,7 @@ void settle_survey(mesh_survey* survey) {
         const part_survey& part = survey->parts[index];
         note.lines = part.lines;
         note.has_material = !part.material_lines.empty();
-        if (note.has_material) note.last_code = part.materials[static_cast<std::size_t>(part.material_lines.back())].code;
+        if (note.has_material) note.last_code = part.materials[last_material_of(part)].code;
     }
     const parts_total total = settle_parts(&survey->notes);
     survey->lines = total.lines;
@@ -100,7 +107,7 @@ void settle_survey(mesh_survey* survey) {
             }
             part.mesh_entries[i] = found->second;
         }
-        if (note.has_material) material = static_cast<long>(part.mesh_entries[static_cast<std::size_t>(part.material_lines.back())]);
+        if (note.has_material) material = static_cast<long>(part.mesh_entries[last_material_of(part)]);
     }
 }
 

@@ -80,13 +80,17 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
+    bool faces_where_none = false;
     zero_free_run zero_free;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
         const bool first_of_file = index == 0 && line_number == 1;
-        if (survey_line(line, line_number, may_hold_zero(input, line, &zero_free), first_of_file, &noted) !=
-            line_kind::vertex) {
+        const bool zero = may_hold_zero(input, line, &zero_free);
+        const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
+        if (kind != line_kind::vertex) {
+            // The face passes read only the parts where the counting found faces.
+            faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
             continue;
         }
         if (seen == counted.counts.vertex_lines) {
@@ -109,7 +113,7 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     }
     noted.lines = line_number;
     own.fields_held = fields_held;
-    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
+    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines && !faces_where_none);
     return true;
 }
 

@@ -685,6 +685,39 @@ TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
     }
 }
 
+// map.obj read otherwise after the counting than the counting saw it: the
+// vertex pass meets another vertex count or a part that starts elsewhere,
+// the face passes another triangle count; each is the converter's change.
+TEST(PreviewInParts, AMapObjChangedAfterTheCountingIsReportedAsTheConversionReportsIt) {
+    const std::string mesh = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n# end\n";
+    struct change {
+        std::string after;
+        bool whole_too;  // seen in one part too, not only where parts start
+    };
+    const change changes[] = {
+        {mesh + "v 5 5 5\n", true},              // a vertex more
+        {mesh + "f 1 3 2\n", true},              // a triangle more
+        {"# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+    };
+    const objmap::run_failure changed = objmap::changed_input();
+    for (const change& entry : changes) {
+        const std::string& after = entry.after;
+        for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{16}}) {
+            if (part_size > mesh.size() && !entry.whole_too) continue;
+            SCOPED_TRACE(testing::Message() << after << part_size << " bytes a part");
+            objmap_test::memory_file file;
+            file.bytes = mesh;
+            file.after_rewind = after;
+            objmap::mesh_preview preview;
+            objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), 40, -1, false,
+                                      plan_of(3, part_size), &preview);
+            EXPECT_EQ(preview.failure.status, changed.status);
+            EXPECT_STREQ(preview.failure.file_name, changed.file_name);
+            EXPECT_STREQ(preview.failure.description, changed.description);
+        }
+    }
+}
+
 TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     objmap_test::memory_file file;
     file.bytes = mixed_mesh();
