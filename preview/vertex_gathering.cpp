@@ -7,6 +7,7 @@
 
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/part_jobs.h"
+#include "formats/byte_search.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 
@@ -64,6 +65,47 @@ struct gathering_run {
     std::vector<part_vertices> parts;
 };
 
+// Notes for the survey the lines of a part where the counting found no vertex
+// line, as most meshes' face lines are: where a read buffered lines with no
+// zero byte among them, a vertex or face line is told by its first two bytes
+// where it stands.
+// Returns the vertex lines met (none unless map.obj changed); *faces tells
+// whether a face line was.
+std::int64_t note_part_without_vertices(mesh_input* input, bool starts_file, part_survey* noted, bool* faces) {
+    std::int64_t line_number = 0;
+    std::int64_t vertex_lines = 0;
+    const auto take = [&](const mesh_line& line, bool may_hold_zero) {
+        ++line_number;
+        const line_kind kind = survey_line(line, line_number, may_hold_zero, starts_file && line_number == 1, noted);
+        vertex_lines += kind == line_kind::vertex ? 1 : 0;
+        *faces = *faces || kind == line_kind::face;
+    };
+    for (;;) {
+        const char* begin;
+        const char* end;
+        if (take_buffered_lines(input, &begin, &end)) {
+            const bool may_hold_zero = std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
+            visit_lines(begin, end, [&](const char* text, const char* feed) {
+                if (may_hold_zero || !starts_vertex_or_face(text) || (starts_file && line_number == 0)) {
+                    take(line_before_feed(text, feed), may_hold_zero);
+                    return true;
+                }
+                // A vertex or face line wants nothing more than its kind.
+                ++line_number;
+                if (text[0] == 'v') ++vertex_lines;
+                else *faces = true;
+                return true;
+            });
+            continue;
+        }
+        mesh_line line;
+        if (!read_mesh_line(input, &line)) break;
+        take(line, true);
+    }
+    noted->lines = line_number;
+    return vertex_lines;
+}
+
 // Reads part index's vertices, and notes its lines for the survey.
 bool gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<gathering_run*>(context);
@@ -75,12 +117,20 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size,
               index + 1 == run->survey->parts_in_input);
     const bool at_line_start = opens_at_first_line(input, counted);
+    // The face passes read only the parts where the counting found faces.
+    bool faces_where_none = false;
+    if (counted.counts.vertex_lines == 0) {
+        bool faces = false;
+        const std::int64_t met = at_line_start ? note_part_without_vertices(&input, index == 0, &noted, &faces) : 0;
+        faces_where_none = faces && counted.counts.face_records == 0;
+        own.verdict = judge_part(input, at_line_start, met == 0 && !faces_where_none);
+        return true;
+    }
     float* out = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
     float held[3] = {0, 0, 0};
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
-    bool faces_where_none = false;
     zero_free_run zero_free;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
@@ -89,7 +139,6 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         const bool zero = may_hold_zero(input, line, &zero_free);
         const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
         if (kind != line_kind::vertex) {
-            // The face passes read only the parts where the counting found faces.
             faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
             continue;
         }

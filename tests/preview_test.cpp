@@ -583,7 +583,8 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
 }
 
 // Small meshes cut into parts at every byte, so that each of their lines is
-// some part's first, its last, or split by a part's start: what the passes
+// some part's first, its last, or split by a part's start, read where it
+// stands or at the edge of what a read buffered: what the passes
 // note of a line and settle in file order (the material in force, faces
 // before any material line, zero bytes, UTF-16 at the file's start only,
 // held vertex fields and indices, line numbers) gives the preview of the
@@ -599,17 +600,23 @@ TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
                     "v 2\nusemtl forest\nf 4 5 3\nv 1 2\0 3\n\xFF\xFEv\0 \0\nusemtl tar\nf 5 6 4\nf -3\n"
                     "usemtl ocean\nf 1 3 5 6\nv 9 9\nf 6 7 1\n",
                     176),
-        // No material line at all, and a part of comments only.
-        "v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\n# a comment\n# another\n# and more\nf 2 4 3\nf 4\n",
+        // No material line at all, a part of comments only, a face line
+        // with a zero byte.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\n# a comment\n# another\n# and more\nf 2 4 3\0 1\n"
+                    "f 4\n",
+                    88),
         // UTF-16 in the first part only.
         utf16,
     };
-    for (const std::string& mesh : meshes) {
-        SCOPED_TRACE(testing::Message() << mesh.size() << " bytes");
+    for (const std::string& lines : meshes) {
+        SCOPED_TRACE(testing::Message() << lines.size() << " bytes");
+        // A long last line, so that reads buffer a line reader's window past
+        // every line before it, as they do in a large file.
+        const std::string mesh = lines + "# " + std::string(objmap::line_window, '-') + "\n";
         const objmap::mesh_preview whole = preview_of(mesh, axis_y_up, 40, 1, std::uint64_t{1} << 40);
         ASSERT_EQ(whole.failure.status, 0);
         const std::string summary = objmap::describe_mesh(whole);
-        for (std::uint64_t part_size = 1; part_size <= mesh.size(); ++part_size) {
+        for (std::uint64_t part_size = 1; part_size <= lines.size() + 1; ++part_size) {
             for (int threads : {1, 3}) {
                 SCOPED_TRACE(testing::Message() << part_size << " bytes a part, " << threads << " threads");
                 const objmap::mesh_preview parts = preview_of(mesh, axis_y_up, 40, threads, part_size);
