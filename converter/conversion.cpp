@@ -10,6 +10,7 @@
 #include "converter/parallel/part_chain.h"
 #include "converter/parallel/part_jobs.h"
 #include "converter/run_outcome.h"
+#include "platform/threads.h"
 
 namespace objmap {
 
@@ -104,8 +105,18 @@ void translate_parts_on_worker(void* context) {
 void count_all_parts(counting_run* counting, std::uint64_t input_size) {
     const part_plan& plan = *counting->plan;
     counting->notes.resize(count_parts(input_size, plan.part_size));
-    run_part_jobs(counting->notes.size(), job_workers{plan.thread_count, plan.input_capacity, plan.start_thread},
-                  count_one_part, counting, make_output);
+    const job_workers workers{plan.thread_count, plan.input_capacity, plan.start_thread};
+    if (count_job_workers(plan.thread_count, counting->notes.size()) > 1) {
+        run_part_jobs(counting->notes.size(), workers, count_one_part, counting, make_output);
+        return;
+    }
+    // One worker: emptying an old map.txt waits on the file system for about
+    // a third of its time (0.03 of 0.09 s for 550 MB), which a thread of its
+    // own spends while the input is counted, even on one CPU.
+    system_thread maker;
+    const bool started = plan.start_thread(&maker, make_output, counting);
+    run_part_jobs(counting->notes.size(), workers, count_one_part, counting, started ? nullptr : make_output);
+    if (started) join_system_thread(&maker);
 }
 
 // The translating pass over the parts, on the plan's workers; returns the first failure.
