@@ -16,6 +16,11 @@ namespace objmap {
 
 namespace {
 
+// The smallest map.obj for which map.txt is made on a thread of its own when
+// one worker counts: an old map.txt is most often the last run's of the same
+// mesh, and one of a small mesh is emptied faster than a thread starts.
+constexpr std::uint64_t smallest_input_made_aside = std::uint64_t{4} << 20;
+
 struct counting_run {
     const byte_source* file = nullptr;
     const part_plan* plan = nullptr;
@@ -106,7 +111,7 @@ void count_all_parts(counting_run* counting, std::uint64_t input_size) {
     const part_plan& plan = *counting->plan;
     counting->notes.resize(count_parts(input_size, plan.part_size));
     const job_workers workers{plan.thread_count, plan.input_capacity, plan.start_thread};
-    if (count_job_workers(plan.thread_count, counting->notes.size()) > 1) {
+    if (count_job_workers(plan.thread_count, counting->notes.size()) > 1 || input_size < smallest_input_made_aside) {
         run_part_jobs(counting->notes.size(), workers, count_one_part, counting, make_output);
         return;
     }

@@ -41,7 +41,8 @@ int convert_input(int input_handle, int* output_handle, const console& out) {
     std::uint64_t size = 0;
     const int cpus = count_usable_cpus();
     // A size that can't be measured only keeps the run in one part, which needs none.
-    if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
+    if (measure_file(input_handle, &size) != 0) size = 0;
+    if (cpus > 1 && size >= smallest_input_in_parts) {
         plan = part_plan();
         const std::size_t parts = count_parts(size, plan.part_size);
         plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
