@@ -19,7 +19,8 @@ namespace {
 // still empty, spends it on nothing, and the records go out as the system's
 // own write-back takes them (within half a minute, as any other file's). On
 // other file systems it is only an opening. Nothing changes in what the file
-// holds, nor in what a killed run leaves.
+// holds, nor in what a killed run leaves; only a crash of the whole system in
+// that half minute may find the file shorter than written.
 void spend_write_out_at_close(const char* name) {
     const int again = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (again >= 0) ::close(again);
