@@ -81,11 +81,28 @@ for entry in "${meshes[@]}"; do
   prepare_mesh "$cache/$name" "$side" "$variant"
 done
 
+# The one-CPU and two-CPU legs use the first CPUs this shell may use, so that
+# a benchmark held to some CPUs (taskset -c 10-14 bench/run_bench.sh) stays on them.
+first_cpu=0 second_cpu=1
+if command -v taskset >/dev/null 2>&1; then
+  allowed=$(taskset -pc $$ | sed 's/.*: *//')
+  read -r first_cpu second_cpu <<< "$(echo "$allowed" | awk -F, '{
+    n = 0
+    for (i = 1; i <= NF && n < 2; ++i) {
+      split($i, r, "-"); hi = (r[2] == "") ? r[1] : r[2]
+      for (c = r[1]; c <= hi && n < 2; ++c) cpu[n++] = c
+    }
+    if (n == 1) cpu[1] = cpu[0]
+    print cpu[0], cpu[1] }')"
+fi
+one_cpu="taskset -c $first_cpu"
+two_cpus="taskset -c $first_cpu,$second_cpu"
+
 # The legs: a name and the command prefix that holds the tool to its CPUs.
 # "all" is every CPU this shell may use; taskset holds the others.
 legs=("all CPUs|")
 if command -v taskset >/dev/null 2>&1; then
-  legs+=("2 CPUs|taskset -c 0,1" "1 CPU|taskset -c 0")
+  legs+=("2 CPUs|$two_cpus" "1 CPU|$one_cpu")
 else
   echo "   (taskset not found: only the all-CPU leg is timed)"
 fi
@@ -175,7 +192,7 @@ echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "${legs_differ:-no}" = no ] || exit 1
 
 # objmap-preview beside objmap on the 500 MB mesh, on all CPUs and on one
-# (taskset -c 0), runs alternating: wall seconds and peak memory, and the
+# (the first CPU of the shell's), runs alternating: wall seconds and peak memory, and the
 # preview's ratio to objmap. Every run must write the same map-preview.png.
 preview_leg() {
   local name=plain-500MB
@@ -185,7 +202,7 @@ preview_leg() {
   measure_in "$dir" "$preview_tool" >/dev/null
   cp "$dir/map-preview.png" "$dir/reference-preview.png"
   local same_picture=yes
-  local -a prefixes=("" "taskset -c 0")
+  local -a prefixes=("" "$one_cpu")
   local -a names=("all CPUs" "1 CPU")
   command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
   local rows=() i t peak
@@ -218,7 +235,7 @@ preview_leg() {
 preview_leg
 
 # objmap-reverse on the 500 MB mesh's map.txt beside objmap on its map.obj,
-# each held to one CPU (taskset -c 0) and then on all CPUs, runs alternating:
+# each held to one CPU (the first of the shell's) and then on all CPUs, runs alternating:
 # wall seconds and peak memory, and the ratio to objmap. Every run must write
 # the same map-from-txt.obj, and objmap must turn it back into the same map.txt.
 reverse_leg() {
@@ -233,7 +250,7 @@ reverse_leg() {
   measure_in "$work" "$reverse_tool" >/dev/null
   cp "$work/map-from-txt.obj" "$work/reference.obj"
   local same_mesh=yes
-  local -a prefixes=("taskset -c 0" "")
+  local -a prefixes=("$one_cpu" "")
   local -a names=("1 CPU" "all CPUs")
   command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
   local rows=() i t peak
@@ -272,7 +289,7 @@ reverse_leg() {
 reverse_leg
 
 # The 32-bit Windows objmap.exe under Wine against the Linux build, each held
-# to one CPU with taskset -c 0 and then on all CPUs, runs alternating, on the
+# to the first CPU of the shell's and then on all CPUs, runs alternating, on the
 # 500 MB mesh; both must write the same map.txt. Skipped, saying so, without
 # mingw-w64, Wine or taskset. Self-contained: its own build, prefix and lines.
 wine_leg() {
@@ -304,9 +321,9 @@ wine_leg() {
   wine cmd /c exit >/dev/null 2>&1 || true
 
   # Both warm the cache and must write the same map.txt.
-  measure_in "$dir" taskset -c 0 "$tool" >/dev/null
+  measure_in "$dir" $one_cpu "$tool" >/dev/null
   cp "$dir/map.txt" "$dir/linux-map.txt"
-  measure_in "$dir" taskset -c 0 wine "$exe" >/dev/null
+  measure_in "$dir" $one_cpu wine "$exe" >/dev/null
   local same_exe=yes
   cmp -s "$dir/map.txt" "$dir/linux-map.txt" || same_exe="NO: map.txt of objmap.exe differs"
   rm -f "$dir/linux-map.txt"
@@ -314,8 +331,8 @@ wine_leg() {
   local linux_one=() exe_one=() linux_all=() exe_all=() t peak
   local linux_one_peaks=() exe_one_peaks=() linux_all_peaks=() exe_all_peaks=()
   for ((run = 1; run <= runs; ++run)); do
-    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 "$tool")"; linux_one+=("$t") linux_one_peaks+=("$peak")
-    read -r t peak <<< "$(measure_in "$dir" taskset -c 0 wine "$exe")"; exe_one+=("$t") exe_one_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" $one_cpu "$tool")"; linux_one+=("$t") linux_one_peaks+=("$peak")
+    read -r t peak <<< "$(measure_in "$dir" $one_cpu wine "$exe")"; exe_one+=("$t") exe_one_peaks+=("$peak")
     read -r t peak <<< "$(measure_in "$dir" "$tool")"; linux_all+=("$t") linux_all_peaks+=("$peak")
     read -r t peak <<< "$(measure_in "$dir" wine "$exe")"; exe_all+=("$t") exe_all_peaks+=("$peak")
     printf '   run %d: one CPU: Linux %.3f s, exe %.3f s; all CPUs: Linux %.3f s, exe %.3f s\n' \
@@ -333,7 +350,7 @@ wine_leg() {
   lap=$(printf '%s\n' "${linux_all_peaks[@]}" | sort -g | tail -1)
   eap=$(printf '%s\n' "${exe_all_peaks[@]}" | sort -g | tail -1)
   echo
-  echo "== Wine leg results ($name, medians of $runs runs; one CPU = taskset -c 0; all CPUs = $all_cpus)"
+  echo "== Wine leg results ($name, medians of $runs runs; one CPU = $one_cpu; all CPUs = $all_cpus)"
   printf '%-22s %12s %12s %14s %14s\n' program "one CPU s" "all CPUs s" "one CPU MiB" "all CPUs MiB"
   awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v l1p="$l1p" -v e1p="$e1p" -v lap="$lap" -v eap="$eap" 'BEGIN {
     printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "Linux build", l1, la, l1p / 1024, lap / 1024

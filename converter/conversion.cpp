@@ -10,10 +10,16 @@
 #include "converter/parallel/part_chain.h"
 #include "converter/parallel/part_jobs.h"
 #include "converter/run_outcome.h"
+#include "platform/threads.h"
 
 namespace objmap {
 
 namespace {
+
+// The smallest map.obj for which map.txt is made on a thread of its own when
+// one worker counts: an old map.txt is most often the last run's of the same
+// mesh, and one of a small mesh is emptied faster than a thread starts.
+constexpr std::uint64_t smallest_input_made_aside = std::uint64_t{4} << 20;
 
 struct counting_run {
     const byte_source* file = nullptr;
@@ -135,8 +141,20 @@ std::vector<part_note> count_all_parts(const byte_source& file, std::uint64_t in
     counting.notes_material = notes_material;
     counting.start = start;
     counting.notes = &notes;
-    run_part_jobs(notes.size(), reading_workers(plan), count_one_part, &counting,
-                  start != nullptr ? run_counting_start : nullptr);
+    const job_workers workers = reading_workers(plan);
+    if (start == nullptr || count_job_workers(plan.thread_count, notes.size()) > 1 ||
+        input_size < smallest_input_made_aside) {
+        run_part_jobs(notes.size(), workers, count_one_part, &counting,
+                      start != nullptr ? run_counting_start : nullptr);
+        return notes;
+    }
+    // One worker: emptying an old map.txt waits on the file system for about
+    // a third of its time (0.03 of 0.09 s for 550 MB), which a thread of its
+    // own spends while the input is counted, even on one CPU.
+    system_thread maker;
+    const bool started = plan.start_thread(&maker, run_counting_start, &counting);
+    run_part_jobs(notes.size(), workers, count_one_part, &counting, started ? nullptr : run_counting_start);
+    if (started) join_system_thread(&maker);
     return notes;
 }
 

@@ -37,8 +37,8 @@ int convert_input(int input_handle, int* output_handle, const console& out) {
     std::uint64_t size = 0;
     const int cpus = count_usable_cpus();
     // A size that can't be measured only keeps the run in one part, which needs none.
-    const bool in_parts = cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts;
-    const part_plan plan = in_parts ? plan_in_parts(cpus, size) : one_part_plan();
+    if (measure_file(input_handle, &size) != 0) size = 0;
+    const part_plan plan = cpus > 1 && size >= smallest_input_in_parts ? plan_in_parts(cpus, size) : one_part_plan();
     output_maker maker;
     maker.context = output_handle;
     maker.make = make_map_txt;

@@ -88,17 +88,24 @@ inline void visit_lines_by_memchr(const char* begin, const char* end, Visit visi
 template <typename Visit>
 inline void visit_lines(const char* begin, const char* end, Visit visit) {
 #if defined(__SSE2__)
+    if (begin >= end) return;
     const char* line = begin;
     const __m128i wanted = _mm_set1_epi8('\n');
-    for (const char* block = begin; block < end; block += 32) {
+    // The last block is the one that holds end's line feed: only its bits
+    // past end are cut, with no test in the other blocks.
+    const char* const last_block = begin + ((end - begin - 1) & ~std::ptrdiff_t{31});
+    const std::uint32_t last_bits = ~std::uint32_t{0} >> (31 - ((end - begin - 1) & 31));
+    for (const char* block = begin;; block += 32) {
         std::uint32_t feeds = matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
-        if (end - block < 32) feeds &= (std::uint32_t{1} << (end - block)) - 1;
+        const bool last = block == last_block;
+        if (last) feeds &= last_bits;
         while (feeds != 0) {
             const char* feed = block + lowest_set_bit(feeds);
             feeds &= feeds - 1;
             if (!visit(line, feed)) return;
             line = feed + 1;
         }
+        if (last) return;
     }
 #else
     visit_lines_by_memchr(begin, end, visit);

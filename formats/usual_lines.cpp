@@ -28,17 +28,23 @@ inline char* write_usual_coordinate(const char** at, char* out) {
     char* end = out + (fraction + 2 - start);
     std::memcpy(out, start, 8);  // the longest usual text, "-1234.56", has eight bytes
     if (q > 2) {
-        const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
-        // The rest past the first two decimals, most often four digits: 32-bit arithmetic then.
-        const std::uint64_t rest_word = fraction_word >> 16;
-        const std::uint32_t twice_rest =
-            2 * (q <= 6 ? value_of_up_to_four_digits(static_cast<std::uint32_t>(rest_word), q - 2)
-                        : value_of_leading_digits(rest_word, q - 2));
-        const std::uint32_t integer = value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), n);
-        if (!is_clear_of_halfway(integer, twice_rest, unit, q)) return nullptr;
+        std::uint32_t rounds_up;
+        if (is_clear_by_third_decimal(fraction[2])) {
+            rounds_up = fraction[2] > '5' ? 1 : 0;
+        } else {
+            const std::uint32_t unit = static_cast<std::uint32_t>(powers_of_ten[q - 2]);
+            // The rest past the first two decimals, most often four digits: 32-bit arithmetic then.
+            const std::uint64_t rest_word = fraction_word >> 16;
+            const std::uint32_t twice_rest =
+                2 * (q <= 6 ? value_of_up_to_four_digits(static_cast<std::uint32_t>(rest_word), q - 2)
+                            : value_of_leading_digits(rest_word, q - 2));
+            const std::uint32_t integer = value_of_up_to_four_digits(static_cast<std::uint32_t>(integer_word), n);
+            if (!is_clear_of_halfway(integer, twice_rest, unit, q)) return nullptr;
+            rounds_up = twice_rest >= unit ? 1 : 0;
+        }
         // Rounding up or not is as likely as not: no branch on it.
         const std::uint32_t cents = static_cast<std::uint32_t>(fraction[0] - '0') * 10 +
-                                    static_cast<std::uint32_t>(fraction[1] - '0') + (twice_rest >= unit ? 1 : 0);
+                                    static_cast<std::uint32_t>(fraction[1] - '0') + rounds_up;
         if (cents == 100) return nullptr;  // the carry reaches the integer digits
         const std::uint32_t tens = (cents * 205) >> 11;  // cents / 10 below 100
         end[-2] = static_cast<char>('0' + tens);

@@ -43,6 +43,16 @@ inline bool is_clear_of_halfway(std::uint32_t integer, std::uint32_t twice_rest,
     return (std::uint64_t{distance} << 23) > std::uint64_t{integer + 1} * static_cast<std::uint32_t>(powers_of_ten[q]);
 }
 
+// is_clear_of_halfway without arithmetic, for an integer of at most four
+// digits and q >= 3 decimals: true when the third decimal is neither 4 nor 5.
+// The rest past the first two decimals is then at least a fifth of their unit
+// from the halfway point, |2r - u| >= 2 x 10^(q-3), and 2 x 10^(q-3) x 2^23 >
+// (I + 1) x 10^q for every I below 10^4; d rounds up when that decimal is 6 or more.
+inline bool is_clear_by_third_decimal(char third_decimal) {
+    static_assert((std::uint64_t{1} << 24) > std::uint64_t{10000} * 1000, "the margin of four integer digits");
+    return static_cast<unsigned char>(third_decimal - '4') > 1;
+}
+
 // The hundredths of d = integer + fraction / 10^q, as is_clear_of_halfway
 // asks, rounded half away from zero into *cents (100 when the rounding
 // carries into the integer); false when d is too near a halfway point.

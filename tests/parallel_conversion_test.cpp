@@ -202,6 +202,48 @@ TEST(ConvertMeshInParts, AMapTxtThatCantBeMadeIsReportedAndNothingIsCounted) {
     }
 }
 
+// A mesh of 4 MiB or more on one worker: map.txt is made on a thread of its
+// own while the mesh is counted, or by the worker itself when no thread
+// starts; the same bytes and texts either way, and a map.txt that can't be
+// made is reported as on several workers.
+TEST(ConvertMeshInParts, OneWorkerMakesMapTxtAsideForALargeMesh) {
+    std::string mesh;
+    int lines = 0;
+    while (mesh.size() < (std::size_t{9} << 19)) {
+        ++lines;
+        mesh += "v " + std::to_string(lines) + ".5 2 3\nf " + std::to_string(lines) + " 1 2\n";
+    }
+    const std::string counts = std::to_string(lines);
+    objmap::part_plan plan = objmap::one_part_plan();
+    plan.start_thread = start_some_threads;
+    std::string first_map_txt;
+    for (int startable : {0, 1}) {
+        SCOPED_TRACE(startable);
+        thread_starts_left = startable;
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        const objmap_test::conversion_outcome run = convert_in_parts(&file, plan);
+        EXPECT_EQ(run.status, objmap::status_success);
+        EXPECT_EQ(run.output, "processing " + counts + " vertices and " + counts + " faces\n");
+        EXPECT_EQ(run.error, "");
+        if (startable == 0) first_map_txt = run.map_txt;
+        EXPECT_TRUE(run.map_txt == first_map_txt);  // not printed: megabytes
+        EXPECT_GT(run.map_txt.size(), mesh.size());
+
+        thread_starts_left = startable;
+        objmap_test::memory_file refused_file;
+        refused_file.bytes = mesh;
+        objmap_test::memory_sink sink;
+        sink.refused = EACCES;
+        const objmap_test::conversion_outcome refused =
+            objmap_test::convert_in_parts_in_memory(&refused_file, &sink, plan);
+        EXPECT_EQ(refused.status, objmap::status_output_failed);
+        EXPECT_EQ(refused.output, "");
+        EXPECT_EQ(refused.error, "map.txt: Permission denied\n");
+        EXPECT_EQ(refused.map_txt, "");
+    }
+}
+
 TEST(ConvertMeshInParts, AMeshThatChangedBetweenThePassesIsReported) {
     struct change_case {
         std::string before;

@@ -167,11 +167,15 @@ TEST(UsualVertexLineSweep, AboutEveryHalfwayPoint) {
             x += static_cast<char>('0' + random() % 10);
         }
         const int more = static_cast<int>(random() % 7);
-        // Right at the halfway point, a hair from it, or anywhere.
-        const int shape = static_cast<int>(random() % 4);
+        // Right at the halfway point, a hair from it, anywhere, or where the
+        // third decimal alone decides (3 then nines, 6 then zeros: a fifth
+        // of a hundredth from the halfway point).
+        const int shape = static_cast<int>(random() % 5);
+        const bool below = random() % 2 == 0;
         for (int d = 0; d < more; ++d) {
             if (shape == 0) x += d == 0 ? '5' : '0';
             else if (shape == 1) x += d == 0 ? (random() % 2 ? '4' : '5') : (random() % 2 ? '9' : '0');
+            else if (shape == 4) x += d == 0 ? (below ? '3' : '6') : (below ? '9' : '0');
             else x += static_cast<char>('0' + random() % 10);
         }
         expect_vertex_line_agrees("v " + x + " " + x + " " + x, &taken);
