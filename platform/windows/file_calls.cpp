@@ -33,15 +33,7 @@ int system_settle_input(int) {
 }
 
 int system_open_output(const char* name) {
-    const int handle = _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (handle >= 0) {
-        // Under Wine the file is the host's: a second opening closed while it
-        // is still empty spends ext4's write-out at the close of an emptied
-        // file, as posix/file_calls.cpp says. Elsewhere only an opening.
-        const int again = _open(name, _O_WRONLY | _O_BINARY, 0);
-        if (again >= 0) _close(again);
-    }
-    return handle;
+    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 int system_create_new(const char* name) {
