@@ -9,25 +9,6 @@
 
 namespace objmap {
 
-namespace {
-
-// ext4 writes out a file that was emptied, at its close, so that a program
-// that empties and rewrites a file without syncing it leaves no empty file
-// after a crash: 0.07-0.15 s at the end of every run on a 500 MB map.txt,
-// which the run would wait for. The first closing of any opening of the file
-// spends that rule: a second opening closed right away, while the file is
-// still empty, spends it on nothing, and the records go out as the system's
-// own write-back takes them (within half a minute, as any other file's). On
-// other file systems it is only an opening. Nothing changes in what the file
-// holds, nor in what a killed run leaves; only a crash of the whole system in
-// that half minute may find the file shorter than written.
-void spend_write_out_at_close(const char* name) {
-    const int again = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (again >= 0) ::close(again);
-}
-
-}  // namespace
-
 int system_open_input(const char* name) {
     // Non-blocking for the open only, so a pipe named map.obj can't hang the run.
     return ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -38,9 +19,7 @@ int system_settle_input(int handle) {
 }
 
 int system_open_output(const char* name) {
-    const int handle = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle >= 0) spend_write_out_at_close(name);
-    return handle;
+    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 int system_create_new(const char* name) {
