@@ -42,12 +42,21 @@ double edge_side(const view_point& a, const view_point& b, double x, double y) {
 }
 
 // The first and last pixel whose centre lies in [low, high], within [0, count).
+// Within [0, count - 1] a conversion cuts towards 0, which is the floor there:
+// no floor or ceil on the path of every triangle.
 bool pixel_span(double low, double high, int count, int* first, int* last) {
-    const double from = std::ceil(low - 0.5);
-    const double to = std::floor(high - 0.5);
-    if (!(to >= 0) || !(from <= count - 1) || from > to) return false;
-    *first = from < 0 ? 0 : static_cast<int>(from);
-    *last = to > count - 1 ? count - 1 : static_cast<int>(to);
+    const double from = low - 0.5;
+    const double to = high - 0.5;
+    if (!(to >= 0) || !(from <= count - 1)) return false;
+    const int to_pixel = to >= count - 1 ? count - 1 : static_cast<int>(to);
+    int from_pixel = 0;
+    if (from > 0) {
+        from_pixel = static_cast<int>(from);
+        if (from_pixel < from) ++from_pixel;
+    }
+    if (from_pixel > to_pixel) return false;
+    *first = from_pixel;
+    *last = to_pixel;
     return true;
 }
 
@@ -174,6 +183,48 @@ bool find_band_columns(const view_point* corner, double y0, double y1, double* l
     return true;
 }
 
+// A triangle as each of its pixels needs it.
+struct pixel_drawing {
+    const drawn_triangle* triangle = nullptr;
+    const height_span* heights = nullptr;
+    double sign = 1;   // inside is where the three sides' sums, times this, are at least 0
+    double whole = 0;  // twice the triangle's area
+    float lowest = 0;
+    float highest = 0;
+};
+
+// Draws the triangle into the pixel whose centre is (x, y) and whose cell is
+// cell, where the centre lies inside it; 1 when it does, else 0.
+inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
+    const drawn_triangle& triangle = *drawing.triangle;
+    const view_point& a = triangle.corner[0];
+    const view_point& b = triangle.corner[1];
+    const view_point& c = triangle.corner[2];
+    const double wa = drawing.sign * edge_side(b, c, x, y);
+    const double wb = drawing.sign * edge_side(c, a, x, y);
+    const double wc = drawing.sign * edge_side(a, b, x, y);
+    if (wa < 0 || wb < 0 || wc < 0) return 0;
+    float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / drawing.whole);
+    height = lower(drawing.highest, higher(drawing.lowest, height));
+    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
+    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+    if ((held & ~std::uint64_t{0xffffffff}) > order) return 1;
+    double normal[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
+                        wc * triangle.normal[2][axis]) / drawing.whole;
+    }
+    double shade = 1;
+    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
+    shade *= shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    raise_cell(cell, order | shade_colour(triangle.colour, shade));
+    return 1;
+}
+
+// A triangle whose box holds at most this many pixels has each of them tested
+// straight away: working out its sides' crossings and its tiles costs more.
+constexpr int small_box_pixels = 16;
+
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
 int ring_at(int dx, int dy) {
     const int distance = dx * dx + dy * dy;
@@ -263,6 +314,20 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
+    pixel_drawing drawing;
+    drawing.triangle = &triangle;
+    drawing.heights = &heights;
+    drawing.sign = sign;
+    drawing.whole = whole;
+    drawing.lowest = lowest;
+    drawing.highest = highest;
+    if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
+        for (int row = top; row <= bottom; ++row) {
+            std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
+            for (int column = left; column <= right; ++column) draw_pixel(drawing, column + 0.5, row + 0.5, &cells[column]);
+        }
+        return;
+    }
     const view_point* from[3] = {&b, &c, &a};
     const view_point* to[3] = {&c, &a, &b};
     const int first_tile = left / tile_side;
@@ -347,26 +412,7 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                     column = (column / tile_side + 1) * tile_side - 1;
                     continue;
                 }
-                const double x = column + 0.5;
-                const double wa = sign * edge_side(b, c, x, y);
-                const double wb = sign * edge_side(c, a, x, y);
-                const double wc = sign * edge_side(a, b, x, y);
-                if (wa < 0 || wb < 0 || wc < 0) continue;
-                ++covered[tile];
-                float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
-                height = lower(highest, higher(lowest, height));
-                const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-                const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
-                if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
-                double normal[3];
-                for (int axis = 0; axis < 3; ++axis) {
-                    normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
-                                    wc * triangle.normal[2][axis]) / whole;
-                }
-                double shade = 1;
-                if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
-                shade *= shade_of_height((height - heights.low) * heights.scale);
-                raise_cell(&cells[column], order | shade_colour(triangle.colour, shade));
+                covered[tile] += draw_pixel(drawing, column + 0.5, y, &cells[column]);
             }
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
