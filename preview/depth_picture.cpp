@@ -41,25 +41,6 @@ double edge_side(const view_point& a, const view_point& b, double x, double y) {
     return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
 
-// The first and last pixel whose centre lies in [low, high], within [0, count).
-// Within [0, count - 1] a conversion cuts towards 0, which is the floor there:
-// no floor or ceil on the path of every triangle.
-bool pixel_span(double low, double high, int count, int* first, int* last) {
-    const double from = low - 0.5;
-    const double to = high - 0.5;
-    if (!(to >= 0) || !(from <= count - 1)) return false;
-    const int to_pixel = to >= count - 1 ? count - 1 : static_cast<int>(to);
-    int from_pixel = 0;
-    if (from > 0) {
-        from_pixel = static_cast<int>(from);
-        if (from_pixel < from) ++from_pixel;
-    }
-    if (from_pixel > to_pixel) return false;
-    *first = from_pixel;
-    *last = to_pixel;
-    return true;
-}
-
 // The smaller and the larger of two, without the C library's care for NaN.
 float lower(float a, float b) { return b < a ? b : a; }
 float higher(float a, float b) { return b > a ? b : a; }
@@ -72,20 +53,6 @@ struct side_crossing {
     int bound = 0;
     double run = 0;  // columns per row along it
 };
-
-// The pixels whose centres the triangle's bounding box holds; false for none.
-bool find_pixel_box(const depth_picture& picture, const view_point* corner, int* left, int* right, int* top,
-                    int* bottom) {
-    const view_point& a = corner[0];
-    const view_point& b = corner[1];
-    const view_point& c = corner[2];
-    const double low_x = a.x < b.x ? (a.x < c.x ? a.x : c.x) : (b.x < c.x ? b.x : c.x);
-    const double high_x = a.x > b.x ? (a.x > c.x ? a.x : c.x) : (b.x > c.x ? b.x : c.x);
-    const double low_y = a.y < b.y ? (a.y < c.y ? a.y : c.y) : (b.y < c.y ? b.y : c.y);
-    const double high_y = a.y > b.y ? (a.y > c.y ? a.y : c.y) : (b.y > c.y ? b.y : c.y);
-    return pixel_span(low_x, high_x, picture.width, left, right) &&
-           pixel_span(low_y, high_y, picture.height, top, bottom);
-}
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
@@ -151,7 +118,9 @@ std::uint32_t bound_height_order(const height_plane& plane, float highest, doubl
     const double y = plane.at_y > 0 ? y1 : y0;
     const double bound = plane.at_zero + plane.at_x * x + plane.at_y * y + plane.slack;
     if (!(bound < highest)) return height_order(highest);
-    return height_order(std::nextafter(static_cast<float>(bound), std::numeric_limits<float>::infinity()));
+    // One order above the float nearest the bound: rounding to a float keeps
+    // the order of values, and a pixel's -0 and +0 are one order apart.
+    return height_order(static_cast<float>(bound)) + 1;
 }
 
 // The columns (as numbers, widened by one) where the triangle can meet the
@@ -224,6 +193,24 @@ inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::ato
 // A triangle whose box holds at most this many pixels has each of them tested
 // straight away: working out its sides' crossings and its tiles costs more.
 constexpr int small_box_pixels = 16;
+
+// max(low, ceil(value)) for a whole low of at least 0, or past when that is
+// beyond it: a conversion cuts towards 0, which is the floor above 0, so no
+// ceil is needed on the path of every row.
+inline double raise_to_ceiling(double low, double value, double past) {
+    if (!(value > low)) return low;
+    if (value >= past) return past;
+    const double cut = static_cast<double>(static_cast<int>(value));
+    return cut < value ? cut + 1 : cut;
+}
+
+// min(high, floor(value)) for a whole high of at least 0, or before when
+// that is below it.
+inline double lower_to_floor(double high, double value, double before) {
+    if (!(value < high)) return high;
+    if (value <= before + 1) return value < before + 1 ? before : before + 1;
+    return static_cast<double>(static_cast<int>(value));
+}
 
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
 int ring_at(int dx, int dy) {
@@ -306,7 +293,7 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     const double area = edge_side(a, b, c.x, c.y);
     if (area == 0 || std::isnan(area)) return;
     int left, right, top, bottom;
-    if (!find_pixel_box(*picture, triangle.corner, &left, &right, &top, &bottom)) return;
+    if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return;
     const float lowest = lower(a.height, lower(b.height, c.height));
     const float highest = higher(a.height, higher(b.height, c.height));
     const std::uint32_t lowest_order = height_order(lowest);
@@ -393,8 +380,8 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                     continue;
                 }
                 const double cross = side.from->x + (y - side.from->y) * side.run - 0.5;
-                if (side.bound > 0) low = std::max(low, std::ceil(cross - slack));
-                else high = std::min(high, std::floor(cross + slack));
+                if (side.bound > 0) low = raise_to_ceiling(low, cross - slack, right + 1);
+                else high = lower_to_floor(high, cross + slack, left - 1);
             }
             if (!(low <= high)) continue;
             touched_low = std::min(touched_low, static_cast<int>(low) / tile_side - first_tile);
@@ -427,11 +414,6 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
             covered[tile] = 0;
         }
     }
-}
-
-bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner) {
-    int left, right, top, bottom;
-    return find_pixel_box(picture, corner, &left, &right, &top, &bottom);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

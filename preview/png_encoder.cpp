@@ -61,31 +61,41 @@ void filter_row(int filter, const std::uint8_t* row, const std::uint8_t* above, 
     }
 }
 
-// The usual measure of how well a filtered row compresses: its bytes as
-// signed numbers, summed without their signs; the smallest sum wins.
-std::uint64_t filtered_cost(const std::uint8_t* bytes, std::size_t size) {
-    std::uint64_t cost = 0;
-    for (std::size_t i = 0; i < size; ++i) cost += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-    return cost;
+// The usual measure of how well a filtered byte compresses: the byte as a
+// signed number, without its sign.
+inline unsigned byte_cost(int filtered) {
+    const unsigned byte = static_cast<std::uint8_t>(filtered);
+    return byte < 128 ? byte : 256 - byte;
 }
 
-// Rows [first, end) each after the filter byte of the filter that suits it best.
+// Rows [first, end) each after the filter byte of the filter that suits it
+// best: the one whose filtered bytes sum the least (the first of equal ones),
+// all five summed in one pass over the row, and only the chosen one written.
 void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std::uint8_t* filtered) {
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> trial(row_size);
+    const std::vector<std::uint8_t> none(row_size, 0);  // the row above the first
     for (int y = first; y < end; ++y) {
         const std::uint8_t* row = pixels + row_size * static_cast<std::size_t>(y);
-        const std::uint8_t* above = y > 0 ? row - row_size : nullptr;
-        std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
-        std::uint64_t best = 0;
-        for (int filter = 0; filter < 5; ++filter) {
-            filter_row(filter, row, above, row_size, trial.data());
-            const std::uint64_t cost = filtered_cost(trial.data(), row_size);
-            if (filter > 0 && cost >= best) continue;
-            best = cost;
-            to[0] = static_cast<std::uint8_t>(filter);
-            std::copy(trial.begin(), trial.end(), to + 1);
+        const std::uint8_t* above = y > 0 ? row - row_size : none.data();
+        std::uint64_t cost[5] = {};
+        for (std::size_t i = 0; i < row_size; ++i) {
+            const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+            const int up = above[i];
+            const int up_left = i >= pixel_bytes ? above[i - pixel_bytes] : 0;
+            const int value = row[i];
+            cost[0] += byte_cost(value);
+            cost[1] += byte_cost(value - left);
+            cost[2] += byte_cost(value - up);
+            cost[3] += byte_cost(value - (left + up) / 2);
+            cost[4] += byte_cost(value - paeth(left, up, up_left));
         }
+        int best = 0;
+        for (int filter = 1; filter < 5; ++filter) {
+            if (cost[filter] < cost[best]) best = filter;
+        }
+        std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
+        to[0] = static_cast<std::uint8_t>(best);
+        filter_row(best, row, y > 0 ? above : nullptr, row_size, to + 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -192,19 +193,41 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         seed = seed * 1103515245u + 12345u;
         return range * static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
     };
+    // Each corner's normal tilted at random, the colour of one code after another.
+    const auto add_shaded = [&](objmap::drawn_triangle* triangle, int i) {
+        for (auto& normal : triangle->normal) {
+            normal[0] = next(1) - 0.5;
+            normal[1] = next(1) - 0.5;
+            normal[2] = 1;
+        }
+        triangle->colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
+        triangles.push_back(*triangle);
+    };
     for (int i = 0; i < 4000; ++i) {
         objmap::drawn_triangle triangle;
         const bool sliver = i % 2 == 0;
         triangle.corner[0] = {sliver ? 0.2 : next(side), sliver ? 80.0 : next(side), 0.0f};
         triangle.corner[1] = {sliver ? 0.2 : next(side), sliver ? 81.1 : next(side), static_cast<float>(next(2))};
         triangle.corner[2] = {next(side + 40) - 20, next(side + 40) - 20, static_cast<float>(next(4) - 1)};
-        for (auto& normal : triangle.normal) {
-            normal[0] = next(1) - 0.5;
-            normal[1] = next(1) - 0.5;
-            normal[2] = 1;
-        }
-        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
-        triangles.push_back(triangle);
+        add_shaded(&triangle, i);
+    }
+    // Above them, triangles over the whole picture whose heights differ by a
+    // few steps of a float: each raises the floors to about its own height,
+    // so a bound that fell short by a few steps would pass over pixels the
+    // next one wins.
+    for (int i = 0; i < 300; ++i) {
+        objmap::drawn_triangle triangle;
+        const auto steps_above = [&next](float height) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &height, sizeof bits);
+            bits += static_cast<std::uint32_t>(next(24));
+            std::memcpy(&height, &bits, sizeof bits);
+            return height;
+        };
+        triangle.corner[0] = {-side - next(side), -side - next(side), steps_above(3.5f)};
+        triangle.corner[1] = {3.0 * side + next(side), -side - next(side), steps_above(3.5f)};
+        triangle.corner[2] = {-side - next(side), 3.0 * side + next(side), steps_above(3.5f)};
+        add_shaded(&triangle, i);
     }
     const objmap::height_span heights{-1, 0.25};
     objmap::depth_picture together;
@@ -657,9 +680,9 @@ void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int 
     }
 }
 
-// The pixels zlib reads back from a PNG of ours, with every chunk's check
-// tested and the filter of each row noted.
-std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+// The filtered rows zlib reads back from a PNG of ours, with every chunk's
+// check tested; *idat_size is the compressed size.
+std::vector<std::uint8_t> inflate_png_rows(const std::string& png, int width, int height, std::size_t* idat_size) {
     EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     for (std::size_t at = 8; at < png.size();) {
@@ -677,6 +700,15 @@ std::vector<std::uint8_t> decode_png(const std::string& png, int width, int heig
     EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
               Z_OK);
     EXPECT_EQ(size, rows.size());
+    *idat_size = idat.size();
+    return rows;
+}
+
+// The pixels zlib reads back from a PNG of ours, with every chunk's check
+// tested and the filter of each row noted.
+std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+    std::size_t idat_size = 0;
+    std::vector<std::uint8_t> rows = inflate_png_rows(png, width, height, &idat_size);
     std::vector<std::uint8_t> decoded;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = rows.data() + (3 * width + 1) * y;
@@ -715,6 +747,41 @@ TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) 
             EXPECT_TRUE(on_more == png) << threads << " workers";
         }
     }
+}
+
+TEST(PngEncoder, AShadedTerrainIsAtMostAFifteenthLargerThanZlibsBestOverTheSameRows) {
+    // Hills and valleys with a roughness of their own, in four codes by height.
+    std::ostringstream mesh;
+    constexpr int side = 160;
+    unsigned state = 7;
+    for (int z = 0; z < side; ++z) {
+        for (int x = 0; x < side; ++x) {
+            state = state * 1103515245u + 12345u;
+            const double height = 6 * std::sin(x * 0.07) * std::cos(z * 0.05) + 3 * std::sin((x + 2 * z) * 0.21) +
+                                  0.4 * static_cast<double>((state >> 16) & 0xff) / 255;
+            mesh << "v " << x << " " << height << " " << z << "\n";
+        }
+    }
+    const char* const materials[] = {"ocean", "plain", "forest", "snow"};
+    for (int z = 0; z + 1 < side; ++z) {
+        for (int x = 0; x + 1 < side; ++x) {
+            const int corner = z * side + x + 1;
+            mesh << "usemtl " << materials[(x / 40 + z / 40) % 4] << "\n";
+            mesh << "f " << corner << " " << corner + side << " " << corner + 1 << "\n";
+            mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
+        }
+    }
+    const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
+    ASSERT_EQ(preview.failure.status, 0);
+    std::string png;
+    ASSERT_TRUE(objmap::encode_png(preview.view.width, preview.view.height, preview.pixels.data(), 4, &png));
+    std::size_t idat_size = 0;
+    const std::vector<std::uint8_t> rows = inflate_png_rows(png, preview.view.width, preview.view.height, &idat_size);
+    std::vector<Bytef> best(compressBound(static_cast<uLong>(rows.size())));
+    uLongf best_size = static_cast<uLongf>(best.size());
+    ASSERT_EQ(compress2(best.data(), &best_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    const double file_at_best = static_cast<double>(png.size() - idat_size + best_size);
+    EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best);
 }
 
 TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
