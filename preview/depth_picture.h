@@ -54,46 +54,6 @@ struct height_span {
 // higher it lies. A triangle without area draws nothing.
 void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights);
 
-// The first and last pixel whose centre lies in [low, high], within [0, count);
-// false for none. Within [0, count - 1] a conversion cuts towards 0, which is
-// the floor there: no floor or ceil on the path of every triangle.
-inline bool find_pixel_span(double low, double high, int count, int* first, int* last) {
-    const double from = low - 0.5;
-    const double to = high - 0.5;
-    if (!(to >= 0) || !(from <= count - 1)) return false;
-    const int to_pixel = to >= count - 1 ? count - 1 : static_cast<int>(to);
-    int from_pixel = 0;
-    if (from > 0) {
-        from_pixel = static_cast<int>(from);
-        if (from_pixel < from) ++from_pixel;
-    }
-    if (from_pixel > to_pixel) return false;
-    *first = from_pixel;
-    *last = to_pixel;
-    return true;
-}
-
-// The pixels of a width x height picture whose centres the box around the
-// three corners holds; false for none.
-inline bool find_pixel_box(int width, int height, const view_point* corner, int* left, int* right, int* top,
-                           int* bottom) {
-    const view_point& a = corner[0];
-    const view_point& b = corner[1];
-    const view_point& c = corner[2];
-    const double low_x = a.x < b.x ? (a.x < c.x ? a.x : c.x) : (b.x < c.x ? b.x : c.x);
-    const double high_x = a.x > b.x ? (a.x > c.x ? a.x : c.x) : (b.x > c.x ? b.x : c.x);
-    const double low_y = a.y < b.y ? (a.y < c.y ? a.y : c.y) : (b.y < c.y ? b.y : c.y);
-    const double high_y = a.y > b.y ? (a.y > c.y ? a.y : c.y) : (b.y > c.y ? b.y : c.y);
-    return find_pixel_span(low_x, high_x, width, left, right) && find_pixel_span(low_y, high_y, height, top, bottom);
-}
-
-// Whether the box around the triangle's corners holds a pixel's centre: a
-// triangle smaller than a pixel often holds none, and draws nothing.
-inline bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner) {
-    int left, right, top, bottom;
-    return find_pixel_box(picture.width, picture.height, corner, &left, &right, &top, &bottom);
-}
-
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);
 

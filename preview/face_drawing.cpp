@@ -1,5 +1,6 @@
 #include "preview/face_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -84,9 +85,11 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
     if (run.style != nullptr) {
         // Drawing: each vertex's fault was found with its screen corner.
         const screen_corner* corners = run.style->corners;
-        const std::uint32_t faults = corners[index[0]].fault | corners[index[1]].fault | corners[index[2]].fault;
-        if (faults == corner_fine) return false;
-        kinds[0] = (faults & corner_infinite) != 0 ? fault_infinite : fault_stray;
+        const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
+        if (least >= -1) return false;
+        const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
+                              corners[index[2]].top == corner_infinite;
+        kinds[0] = infinite ? fault_infinite : fault_stray;
         return true;
     }
     const float* coordinates = run.source.vertices->coordinates.get();
@@ -114,17 +117,20 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
 void mark_corners(const drawing_run& run, const std::int64_t* index) {
     for (int i = 0; i < 3; ++i) {
         if (index[i] < 0 || index[i] >= run.source.vertices->count) continue;
-        const screen_corner& corner = run.style->corners[index[i]];
-        if (corner.fault == corner_fine) mark_point(run.picture, corner_point(corner));
+        if (!is_fine_corner(run.style->corners[index[i]])) continue;
+        mark_point(run.picture, project_point(*run.style->view, run.source.vertices->coordinates.get() + 3 * index[i]));
     }
 }
 
 void draw_one(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown) {
     const drawing_style& style = *run.style;
-    drawn_triangle triangle;
-    for (int i = 0; i < 3; ++i) triangle.corner[i] = corner_point(style.corners[index[i]]);
     // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
-    if (!reaches_pixel_centre(*run.picture, triangle.corner)) return;
+    const screen_corner* reach[3] = {&style.corners[index[0]], &style.corners[index[1]], &style.corners[index[2]]};
+    if (!reaches_pixel_centre(reach, run.picture->width, run.picture->height)) return;
+    const float* corner[3];
+    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
+    drawn_triangle triangle;
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
     triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
     bool has_flat = false;
     double flat[3];  // the triangle's own normal in the view's terms, of length 1 as the vertices' are
@@ -135,8 +141,6 @@ void draw_one(const drawing_run& run, const std::int64_t* index, terrain_code co
             continue;
         }
         if (!has_flat) {
-            const float* corner[3];
-            for (int k = 0; k < 3; ++k) corner[k] = run.source.vertices->coordinates.get() + 3 * index[k];
             double normal[3];
             find_normal(corner, normal);
             turn_to_view(*style.view, normal, flat);

@@ -59,8 +59,8 @@ struct face_source {
 void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
                    run_failure* failure);
 
-// How the last pass draws: seen through view, each vertex's place in it and
-// fault in corners (from project_vertices), lit by each corner's normal in
+// How the last pass draws: seen through view, each vertex's pixel centres
+// and fault in corners (from project_vertices), lit by each corner's normal in
 // normals (or, when it is nullptr, each triangle's own, as facets).
 struct drawing_style {
     const picture_view* view = nullptr;

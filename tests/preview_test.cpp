@@ -22,6 +22,7 @@
 #include "preview/preview_options.h"
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
+#include "preview/screen_corners.h"
 #include "tests/memory_streams.h"
 
 #include <zlib.h>
@@ -365,6 +366,54 @@ TEST(PreviewView, TheUpAxisIsTheOneTheTrianglesFaceAndAnOptionOverridesIt) {
     const objmap::mesh_preview side = preview_of(coloured_mesh, objmap::axis_z);
     EXPECT_EQ(side.view.width, 200);
     EXPECT_EQ(side.view.height, 8);
+}
+
+TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
+    // Places on and beside pixel centres and edges of a 5 x 5 picture, and far beyond.
+    const float places[] = {-1e30f, -40000, -1.5f, -0.5f, -0.25f, 0, 0.25f, 0.5f, std::nextafter(0.5f, 0.0f),
+                            std::nextafter(0.5f, 1.0f), 1, 1.5f, 2.75f, 4.5f, std::nextafter(4.5f, 9.0f), 5, 5.5f,
+                            40000, 1e30f};
+    objmap::gathered_vertices vertices;
+    const int count = static_cast<int>(std::size(places));
+    vertices.count = count;
+    vertices.coordinates.reset(new float[3 * count]);
+    for (int i = 0; i < count; ++i) {
+        // x to the right, z down the picture: the same place along both.
+        vertices.coordinates[3 * i] = places[i];
+        vertices.coordinates[3 * i + 1] = 0;
+        vertices.coordinates[3 * i + 2] = places[i];
+    }
+    objmap::picture_view view;
+    view.up = objmap::axis_y;
+    view.scale = 1;
+    view.width = view.height = 5;
+    objmap::vertex_frame frame;
+    objmap::screen_corners corners;
+    ASSERT_TRUE(objmap::project_vertices(vertices, frame, view, 3, &corners));
+    // Whether [low, high] holds the centre k + 0.5 of a pixel of the five.
+    const auto holds_centre = [](double low, double high) {
+        for (int k = 0; k < 5; ++k) {
+            if (low <= k + 0.5 && k + 0.5 <= high) return true;
+        }
+        return false;
+    };
+    for (int a = 0; a < count; ++a) {
+        for (int b = a; b < count; ++b) {
+            for (int c : {a, b, (a + b) / 2}) {
+                // Along x the three places; along y all at the middle centre, or all at a.
+                const objmap::screen_corner middle = {corners[a].left, corners[a].right, 2, 2};
+                const objmap::screen_corner* along_x[3] = {&corners[a], &corners[b], &corners[c]};
+                const objmap::screen_corner* across[3] = {&corners[a], &corners[b], &middle};
+                const double low = std::min({places[a], places[b], places[c]});
+                const double high = std::max({places[a], places[b], places[c]});
+                EXPECT_EQ(objmap::reaches_pixel_centre(along_x, 5, 5), holds_centre(low, high))
+                    << places[a] << " " << places[b] << " " << places[c];
+                EXPECT_EQ(objmap::reaches_pixel_centre(across, 5, 5),
+                          holds_centre(std::min<double>(places[a], places[b]), std::max<double>(places[a], places[b])))
+                    << places[a] << " " << places[b];
+            }
+        }
+    }
 }
 
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
