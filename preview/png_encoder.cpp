@@ -104,6 +104,9 @@ void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std:
 constexpr std::size_t block_size = std::size_t{1} << 17;
 constexpr int band_rows = 64;
 constexpr std::size_t window_size = std::size_t{1} << 15;
+// Blocks that come to less than this each on average are compressed again
+// as one stream: the few bytes each block's start and end cost would weigh.
+constexpr std::size_t whole_stream_below = 256;
 
 struct compression_run {
     int width = 0;
@@ -114,11 +117,11 @@ struct compression_run {
     std::atomic<bool> failed{false};
 };
 
-// Block index of the rows as raw deflate, primed with the window before it;
-// each but the last ends on a byte, so the blocks follow one another.
-bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
-    const std::size_t start = index * block_size;
-    const std::size_t size = std::min(block_size, rows.size() - start);
+// The rows' bytes [start, start + size) as raw deflate, primed with the
+// window before them; all but the last range end on a byte, so the ranges
+// follow one another.
+bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size, int level,
+                    std::string* out) {
     const bool last = start + size == rows.size();
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
@@ -139,6 +142,12 @@ bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index,
     if (done) out->assign(reinterpret_cast<const char*>(buffer.data()), stream.total_out);
     deflateEnd(&stream);
     return done;
+}
+
+// Block index of the rows, as compress_range gives it.
+bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
+    const std::size_t start = index * block_size;
+    return compress_range(rows, start, std::min(block_size, rows.size() - start), level, out);
 }
 
 bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
@@ -177,8 +186,17 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     run.blocks.resize(rows.empty() ? 1 : (rows.size() + block_size - 1) / block_size);
     run_part_jobs(run.blocks.size(), workers, compress_one_block, &run);
     if (run.failed) return false;
+    std::size_t compressed = 0;
+    for (const std::string& block : run.blocks) compressed += block.size();
     out->assign("\x78\x9c", 2);  // deflate with a 32 KiB window, the default compression; a multiple of 31
-    for (const std::string& block : run.blocks) out->append(block);
+    if (compressed < whole_stream_below * run.blocks.size() && run.blocks.size() > 1) {
+        // Rows this even: one stream at the best level, quick on them.
+        std::string whole;
+        if (!compress_range(rows, 0, rows.size(), best_level, &whole)) return false;
+        out->append(whole);
+    } else {
+        for (const std::string& block : run.blocks) out->append(block);
+    }
     append_big_endian(out, static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), rows.data(),
                                                                static_cast<uInt>(rows.size()))));
     return true;

@@ -798,7 +798,7 @@ TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) 
     }
 }
 
-TEST(PngEncoder, AShadedTerrainIsAtMostAFifteenthLargerThanZlibsBestOverTheSameRows) {
+TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibsBestOverTheSameRows) {
     // Hills and valleys with a roughness of their own, in four codes by height.
     std::ostringstream mesh;
     constexpr int side = 160;
@@ -822,15 +822,26 @@ TEST(PngEncoder, AShadedTerrainIsAtMostAFifteenthLargerThanZlibsBestOverTheSameR
     }
     const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
     ASSERT_EQ(preview.failure.status, 0);
-    std::string png;
-    ASSERT_TRUE(objmap::encode_png(preview.view.width, preview.view.height, preview.pixels.data(), 4, &png));
-    std::size_t idat_size = 0;
-    const std::vector<std::uint8_t> rows = inflate_png_rows(png, preview.view.width, preview.view.height, &idat_size);
-    std::vector<Bytef> best(compressBound(static_cast<uLong>(rows.size())));
-    uLongf best_size = static_cast<uLongf>(best.size());
-    ASSERT_EQ(compress2(best.data(), &best_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
-    const double file_at_best = static_cast<double>(png.size() - idat_size + best_size);
-    EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best);
+    // And the picture of a mesh with nothing to draw, whose blocks would
+    // each hold little more than their own start and end.
+    const std::vector<std::uint8_t> empty(3 * 1024 * 1024, 0);
+    struct picture {
+        int width, height;
+        const std::uint8_t* pixels;
+    };
+    for (const picture& each : {picture{preview.view.width, preview.view.height, preview.pixels.data()},
+                                picture{1024, 1024, empty.data()}}) {
+        SCOPED_TRACE(each.width);
+        std::string png;
+        ASSERT_TRUE(objmap::encode_png(each.width, each.height, each.pixels, 4, &png));
+        std::size_t idat_size = 0;
+        const std::vector<std::uint8_t> rows = inflate_png_rows(png, each.width, each.height, &idat_size);
+        std::vector<Bytef> best(compressBound(static_cast<uLong>(rows.size())));
+        uLongf best_size = static_cast<uLongf>(best.size());
+        ASSERT_EQ(compress2(best.data(), &best_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+        const double file_at_best = static_cast<double>(png.size() - idat_size + best_size);
+        EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best);
+    }
 }
 
 TEST(PreviewOptions, ReadsEachOptionAndRefusesABadOneWithItsReason) {
