@@ -193,11 +193,16 @@ struct pixel_drawing {
     double whole = 0;  // twice the triangle's area
     float lowest = 0;
     float highest = 0;
+    std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
 };
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
-// cell, where the centre lies inside it; 1 when it does, else 0.
+// cell, where the centre lies inside it. 1 when it does or the pixel already
+// holds more than the triangle's highest corner (either way it holds at
+// least the triangle's lowest now), else 0.
 inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
+    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+    if (held >= drawing.above_all) return 1;
     const drawn_triangle& triangle = *drawing.triangle;
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
@@ -209,7 +214,6 @@ inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::ato
     float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / drawing.whole);
     height = lower(drawing.highest, higher(drawing.lowest, height));
     const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
     if ((held & ~std::uint64_t{0xffffffff}) > order) return 1;
     double normal[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -341,6 +345,8 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     drawing.whole = whole;
     drawing.lowest = lowest;
     drawing.highest = highest;
+    // A height order above the highest corner's (none is above the largest).
+    drawing.above_all = highest_order == ~std::uint32_t{0} ? ~std::uint64_t{0} : std::uint64_t{highest_order + 1} << 32;
     if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
