@@ -18,36 +18,47 @@ namespace {
 struct counting_run {
     const byte_source* file = nullptr;
     const part_plan* plan = nullptr;
-    const output_maker* output = nullptr;
-    byte_sink sink;         // the output, once made
-    int output_error = 0;   // why it couldn't be made, else 0
-    std::atomic<bool> output_failed{false};  // nothing more is counted
-    std::vector<part_note> notes;
+    bool notes_material = false;
+    const part_counting_start* start = nullptr;
+    std::vector<part_note>* notes = nullptr;
     std::atomic<std::size_t> first_ended{~std::size_t{0}};  // no part after it is read
 };
 
-void make_output(void* context) {
+void run_counting_start(void* context) {
     auto* run = static_cast<counting_run*>(context);
-    run->output_error = run->output->make(run->output->context, &run->sink);
-    if (run->output_error != 0) run->output_failed.store(true);
+    run->start->first(run->start->context);
 }
 
-// Counts part index, unless a part before it ended the input or the output
-// couldn't be made: then the worker takes no more.
+// Counts part index, unless a part before it ended the input or the start
+// asked to stop: then the worker takes no more.
 bool count_one_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<counting_run*>(context);
-    if (index > run->first_ended.load() || run->output_failed.load()) return false;
+    if (index > run->first_ended.load() || (run->start != nullptr && run->start->stop->load())) return false;
     mesh_input input;
     part_cursor cursor;
-    const bool last = index + 1 == run->notes.size();
+    const bool last = index + 1 == run->notes->size();
     open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size, last);
-    part_note& note = run->notes[index];
-    note = count_part(&input, !last);  // no part after the last wants its material
+    part_note& note = (*run->notes)[index];
+    note = count_part(&input, run->notes_material && !last);  // no part after the last wants its material
     if (!note.input_ended) return true;
     std::size_t ended = run->first_ended.load();
     while (index < ended && !run->first_ended.compare_exchange_weak(ended, index)) {
     }
     return true;
+}
+
+// map.txt, made on the calling worker while the others count.
+struct output_run {
+    const output_maker* output = nullptr;
+    byte_sink sink;         // the output, once made
+    int output_error = 0;   // why it couldn't be made, else 0
+    std::atomic<bool> output_failed{false};  // nothing more is counted
+};
+
+void make_output(void* context) {
+    auto* run = static_cast<output_run*>(context);
+    run->output_error = run->output->make(run->output->context, &run->sink);
+    if (run->output_error != 0) run->output_failed.store(true);
 }
 
 struct translating_run {
@@ -99,15 +110,6 @@ void translate_parts_on_worker(void* context) {
     while (take_part(worker, &index)) translate_part(run, index, input_buffer.get(), worker);
 }
 
-// The counting pass over every part, on the plan's workers, while the
-// calling one makes the output first.
-void count_all_parts(counting_run* counting, std::uint64_t input_size) {
-    const part_plan& plan = *counting->plan;
-    counting->notes.resize(count_parts(input_size, plan.part_size));
-    run_part_jobs(counting->notes.size(), job_workers{plan.thread_count, plan.input_capacity, plan.start_thread},
-                  count_one_part, counting, make_output);
-}
-
 // The translating pass over the parts, on the plan's workers; returns the first failure.
 run_failure translate_all_parts(translating_run* translating, const byte_sink& sink, const console& out) {
     const part_plan& plan = *translating->plan;
@@ -120,6 +122,24 @@ run_failure translate_all_parts(translating_run* translating, const byte_sink& s
 
 }  // namespace
 
+job_workers reading_workers(const part_plan& plan) {
+    return job_workers{plan.thread_count, plan.input_capacity, plan.start_thread};
+}
+
+std::vector<part_note> count_all_parts(const byte_source& file, std::uint64_t input_size, const part_plan& plan,
+                                       bool notes_material, const part_counting_start* start) {
+    std::vector<part_note> notes(count_parts(input_size, plan.part_size));
+    counting_run counting;
+    counting.file = &file;
+    counting.plan = &plan;
+    counting.notes_material = notes_material;
+    counting.start = start;
+    counting.notes = &notes;
+    run_part_jobs(notes.size(), reading_workers(plan), count_one_part, &counting,
+                  start != nullptr ? run_counting_start : nullptr);
+    return notes;
+}
+
 part_plan one_part_plan() {
     part_plan plan;
     plan.part_size = whole_input;
@@ -129,15 +149,21 @@ part_plan one_part_plan() {
     return plan;
 }
 
+part_plan plan_in_parts(int cpus, std::uint64_t input_size) {
+    part_plan plan;
+    const std::size_t parts = count_parts(input_size, plan.part_size);
+    plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
+    return plan;
+}
+
 int convert_mesh(const byte_source& file, std::uint64_t input_size, const output_maker& output, const console& out,
                  const part_plan& plan) {
-    counting_run counting;
-    counting.file = &file;
-    counting.plan = &plan;
-    counting.output = &output;
-    count_all_parts(&counting, input_size);
-    if (counting.output_error != 0) return report_failure(out, output_failure(counting.output_error));
-    const parts_total total = settle_parts(&counting.notes);
+    output_run making;
+    making.output = &output;
+    const part_counting_start start{make_output, &making, &making.output_failed};
+    std::vector<part_note> notes = count_all_parts(file, input_size, plan, true, &start);
+    if (making.output_error != 0) return report_failure(out, output_failure(making.output_error));
+    const parts_total total = settle_parts(&notes);
     if (total.error != 0) return report_failure(out, input_failure(total.error));
     show_counts(out, total.counts.vertex_lines, total.counts.face_records);
     int error = 0;
@@ -146,10 +172,10 @@ int convert_mesh(const byte_source& file, std::uint64_t input_size, const output
     translating_run translating;
     translating.file = &file;
     translating.plan = &plan;
-    translating.notes = &counting.notes;
+    translating.notes = &notes;
     translating.parts = total.parts;
     translating.counts = total.counts;
-    const run_failure failure = translate_all_parts(&translating, counting.sink, out);
+    const run_failure failure = translate_all_parts(&translating, making.sink, out);
     if (failure.status == status_success) return status_success;
     return report_failure(out, failure);
 }

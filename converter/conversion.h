@@ -5,10 +5,14 @@
 // thread, or many on several threads at once, with the same bytes, console
 // texts, reports and status; map.txt after a failure holds a prefix of what a
 // whole run writes.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "converter/console.h"
+#include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_jobs.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
 #include "platform/worker_threads.h"
@@ -34,6 +38,28 @@ struct part_plan {
 // The input in one part on the calling thread, with large buffers that keep
 // system calls few.
 part_plan one_part_plan();
+
+// The input_size bytes in parts, on up to cpus workers (never more than parts).
+part_plan plan_in_parts(int cpus, std::uint64_t input_size);
+
+// The workers of a pass over the parts: the plan's threads, each with a read buffer.
+job_workers reading_workers(const part_plan& plan);
+
+// What the calling worker does while the others count: first(context), after
+// which a set *stop counts no further part.
+struct part_counting_start {
+    void (*first)(void* context) = nullptr;
+    void* context = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// The counting pass over every part of file (input_size bytes when the run
+// began) on the plan's workers, each part with count_part, none after the
+// first in which the input ended; when notes_material, each part but the last
+// notes its last material. Runs start, when given, on the calling worker
+// first. One note a part, for settle_parts.
+std::vector<part_note> count_all_parts(const byte_source& file, std::uint64_t input_size, const part_plan& plan,
+                                       bool notes_material, const part_counting_start* start = nullptr);
 
 // map.txt, made while the first part is counted: emptying an old one can take
 // as long as counting much of the mesh.

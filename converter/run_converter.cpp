@@ -1,10 +1,7 @@
 #include "converter/run_converter.h"
 
-#include <algorithm>
-
 #include "converter/console_run.h"
 #include "converter/conversion.h"
-#include "converter/parallel/mesh_parts.h"
 #include "converter/run_outcome.h"
 #include "platform/console_streams.h"
 #include "platform/cpu_count.h"
@@ -37,15 +34,11 @@ int make_map_txt(void* context, byte_sink* sink) {
 // one part on the calling thread; both give the same bytes. *output_handle is
 // map.txt's once it is made, else -1.
 int convert_input(int input_handle, int* output_handle, const console& out) {
-    part_plan plan = one_part_plan();
     std::uint64_t size = 0;
     const int cpus = count_usable_cpus();
     // A size that can't be measured only keeps the run in one part, which needs none.
-    if (cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts) {
-        plan = part_plan();
-        const std::size_t parts = count_parts(size, plan.part_size);
-        plan.thread_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cpus), parts));
-    }
+    const bool in_parts = cpus > 1 && measure_file(input_handle, &size) == 0 && size >= smallest_input_in_parts;
+    const part_plan plan = in_parts ? plan_in_parts(cpus, size) : one_part_plan();
     output_maker maker;
     maker.context = output_handle;
     maker.make = make_map_txt;

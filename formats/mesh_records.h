@@ -33,6 +33,15 @@ inline void fill_fields_from(Field* fields, int fields_held, const Field* before
     for (int i = fields_held; i < 3; ++i) fields[i] = before[i];
 }
 
+// Carries held fields on over one part, in file order: the fields the part
+// left unsupplied (at or past fields_held) are those before it, and then what
+// it leaves held is what holds before the next part.
+template <typename Field>
+inline void carry_fields_over(Field* fields, int fields_held, Field* before) {
+    fill_fields_from(fields, fields_held, before);
+    for (int i = 0; i < 3; ++i) before[i] = fields[i];
+}
+
 // The code written as the first field of a face record.
 using terrain_code = std::int32_t;
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_jobs.h"
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
@@ -40,6 +41,7 @@ struct part_faces {
     mesh_faults faults;
     facing_sums waiting_facing;  // how the waiting faces face
     facing_sums facing;          // how the other faces face
+    part_triangles triangles;    // for the survey, while drawing
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     part_verdict verdict;
@@ -201,17 +203,34 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
     add_through_window(run.normals, window, index, normal);
 }
 
-void draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
+// Counts a face line's records for the material of the part's entry, or, before
+// the part's first material line (entry -1), with their lines.
+void count_material_triangles(std::int64_t records, int entry, std::int64_t line, part_triangles* triangles) {
+    if (entry >= 0) {
+        triangles->of_material[static_cast<std::size_t>(entry)] += records;
+        return;
+    }
+    triangles->before_material += records;
+    for (std::int64_t i = 0; i < records; ++i) note_fault(&triangles->faces_before_material, line);
+}
+
+// Reads part index when it holds faces (or, while drawing a mesh with
+// strays, vertices).
+bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
-    const part_note& counted = run->source.survey->notes[index];
+    const mesh_survey& survey = *run->source.survey;
+    const part_note& counted = survey.notes[index];
+    const part_survey& noted = survey.parts[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
-    mesh_input input;
-    part_cursor cursor;
-    open_layout_part(&input, &cursor, *run->source.layout, buffer, capacity, index);
-    const bool at_line_start = opens_at_first_line(input, counted);
     // The stray vertices' lines are noted while drawing.
     const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
+    if (counted.counts.face_records == 0 && !(notes_strays && counted.counts.vertex_lines > 0)) return true;
+    mesh_input input;
+    part_cursor cursor;
+    open_part(&input, &cursor, *run->source.file, buffer, capacity, index, run->source.plan->part_size,
+              index + 1 == survey.parts_in_input);
+    const bool at_line_start = opens_at_first_line(input, counted);
     const material_in_force before = material_before(counted);
     terrain_code code = before.code;
     bool unknown = before.unknown;
@@ -220,6 +239,10 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     std::int64_t vertices_seen = counted.before.vertex_lines;
     std::int64_t line_number = counted.lines_before;
     std::int64_t triangles = 0;
+    // The part's material lines seen, and the entry in noted's materials of the last.
+    std::size_t material_lines = 0;
+    int entry = -1;
+    own.triangles.of_material.assign(run->style != nullptr ? noted.materials.size() : 0, 0);
     last_triangle last;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
@@ -236,11 +259,14 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 const terrain_code found = find_terrain_code(line);
                 unknown = found == no_terrain_keyword;
                 code = unknown ? unknown_material_code : found;
+                // More material lines than the vertex pass saw are a changed file.
+                if (material_lines < noted.material_lines.size()) entry = noted.material_lines[material_lines];
+                ++material_lines;
                 break;
             }
             case line_kind::face: {
                 face_corners corners = start_face_corners(line, vertices_seen);
-                triangles += read_face_fan(
+                const std::int64_t records = read_face_fan(
                     &corners, own.held, &own.fields_held,
                     [&](const std::int64_t* held) {
                         // Taken once the indices held before the part are known.
@@ -257,6 +283,8 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         take_triangle(*run, held, code, unknown, line_number, &own.faults, &own.facing, &last,
                                       &own.window);
                     });
+                triangles += records;
+                if (run->style != nullptr) count_material_triangles(records, entry, line_number, &own.triangles);
                 break;
             }
             case line_kind::other:
@@ -267,27 +295,32 @@ void draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     own.window = normal_window();
     own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
+                                        material_lines == noted.material_lines.size() &&
                                         vertices_seen - counted.before.vertex_lines == counted.counts.vertex_lines &&
                                         triangles == counted.counts.face_records);
+    return true;
 }
 
 // In file order: the waiting faces of each part take the indices held before
-// it, and each part's held indices become those after it.
-void settle_waiting_faces(drawing_run* run, std::vector<std::size_t>* with_waiting) {
+// it, and each part's held indices become those after it. Whether any part has one.
+bool settle_waiting_faces(drawing_run* run) {
+    bool any = false;
     std::int64_t before[3] = {-1, -1, -1};
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
         if (run->source.survey->notes[index].counts.face_records == 0) continue;
         for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
-        if (!own.waiting.empty()) with_waiting->push_back(index);
-        fill_fields_from(own.held, own.fields_held, before);
-        for (int i = 0; i < 3; ++i) before[i] = own.held[i];
+        any = any || !own.waiting.empty();
+        carry_fields_over(own.held, own.fields_held, before);
     }
+    return any;
 }
 
-void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
+// Takes the waiting faces of part index, once settled: any worker may take any part's.
+bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     auto* run = static_cast<drawing_run*>(context);
     part_faces& own = run->parts[index];
+    if (own.waiting.empty()) return true;
     last_triangle last;
     for (const waiting_face& face : own.waiting) {
         take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing,
@@ -295,27 +328,23 @@ void take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     }
     if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
     own.window = normal_window();
+    return true;
 }
 
-// The pass over the parts that hold faces (and, while drawing a mesh with
-// strays, vertices); false when a part read otherwise than in the first.
+// The pass over the parts, then over their waiting faces; false when a part
+// read otherwise than in the first pass.
 bool run_face_pass(drawing_run* run, run_failure* failure) {
-    const mesh_survey& survey = *run->source.survey;
-    const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
-    run->parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> to_read;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        const mesh_counts& counts = survey.notes[index].counts;
-        if (counts.face_records > 0 || (notes_strays && counts.vertex_lines > 0)) to_read.push_back(index);
-    }
-    run_layout_jobs(*run->source.layout, to_read, draw_part, run);
+    const std::size_t parts = run->source.survey->parts_in_input;
+    const part_plan& plan = *run->source.plan;
+    run->parts.resize(parts);
+    run_part_jobs(parts, reading_workers(plan), draw_part, run);
     std::vector<part_verdict> verdicts;
     for (const part_faces& part : run->parts) verdicts.push_back(part.verdict);
     *failure = first_failure(verdicts.data(), verdicts.size());
     if (failure->status != status_success) return false;
-    std::vector<std::size_t> with_waiting;
-    settle_waiting_faces(run, &with_waiting);
-    run_layout_jobs(*run->source.layout, with_waiting, take_waiting_faces, run);
+    if (settle_waiting_faces(run)) {
+        run_part_jobs(parts, job_workers{plan.thread_count, 0, plan.start_thread}, take_waiting_faces, run);
+    }
     return true;
 }
 
@@ -339,12 +368,13 @@ void measure_faces(const face_source& source, int up, facing_sums* facing, verte
 }
 
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                run_failure* failure) {
+                std::vector<part_triangles>* triangles, run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.style = &style;
     run.picture = picture;
     if (!run_face_pass(&run, failure)) return;
+    for (part_faces& part : run.parts) triangles->push_back(std::move(part.triangles));
     for (const part_faces& part : run.parts) {
         for (const mesh_faults* from : {&part.waiting_faults, &part.faults}) {
             for (int kind = 0; kind < fault_kind_count; ++kind) append_faults(&faults->kind[kind], from->kind[kind]);

@@ -12,7 +12,6 @@
 #include "preview/depth_picture.h"
 #include "converter/fault_list.h"
 #include "preview/mesh_survey.h"
-#include "preview/part_reading.h"
 #include "preview/picture_view.h"
 #include "preview/screen_corners.h"
 #include "preview/stray_vertices.h"
@@ -41,10 +40,11 @@ struct mesh_faults {
     std::int64_t drawn = 0;                          // triangles without a fault
 };
 
-// What the face passes look at: the parts, the first pass's counts, the
-// vertices and which of them are strays.
+// What the face passes look at: map.obj's parts as the first pass counted
+// them, the survey, the vertices and which of them are strays.
 struct face_source {
-    const part_layout* layout = nullptr;
+    const byte_source* file = nullptr;
+    const part_plan* plan = nullptr;
     const mesh_survey* survey = nullptr;
     const gathered_vertices* vertices = nullptr;
     const vertex_frame* frame = nullptr;
@@ -70,9 +70,10 @@ struct drawing_style {
 };
 
 // Draws every triangle of the survey's face lines into picture and notes the
-// faults, marking where the existing corners of faulty triangles lie; *failure
-// tells whether the parts read as in the first pass.
+// faults, marking where the existing corners of faulty triangles lie, and
+// each part's triangles for settle_triangles; *failure tells whether the
+// parts read as in the first pass.
 void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                run_failure* failure);
+                std::vector<part_triangles>* triangles, run_failure* failure);
 
 }  // namespace objmap

@@ -23,10 +23,11 @@ bool failed(const run_failure& failure, mesh_preview* preview) {
     return true;
 }
 
-// Every pass after the first reads the input from its start again.
-bool restarted(const part_layout& layout, mesh_preview* preview) {
+// Every pass after the first reads the input from its start again: an input
+// in one part is read through the file's own reads, as the conversion's is.
+bool restarted(const byte_source& file, mesh_preview* preview) {
     int error = 0;
-    if (restart_whole_input(layout, &error)) return true;
+    if (file.rewind(file.context, &error)) return true;
     preview->failure = input_failure(error);
     return false;
 }
@@ -48,29 +49,29 @@ height_span span_heights(const vertex_bounds& bulk, int up) {
 }  // namespace
 
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
-                       int thread_count, std::uint64_t part_size, mesh_preview* preview) {
-    const part_layout layout = lay_out_parts(file, input_size, thread_count, part_size);
-    survey_mesh(layout, &preview->survey);
+                       const part_plan& plan, mesh_preview* preview) {
+    count_mesh(file, input_size, plan, &preview->survey);
     if (preview->survey.error != 0) {
         preview->failure = input_failure(preview->survey.error);
         return;
     }
     gathered_vertices vertices;
     run_failure failure;
-    if (!restarted(layout, preview)) return;
-    if (!gather_vertices(layout, preview->survey, &vertices, &failure)) failure = too_many_vertices;
+    if (!restarted(file, preview)) return;
+    if (!gather_vertices(file, plan, &preview->survey, &vertices, &failure)) failure = too_many_vertices;
     if (failed(failure, preview)) return;
     preview->vertex_count = vertices.count;
     preview->short_vertex_lines = vertices.short_lines;
     preview->decimal_comma_line = vertices.decimal_comma_line;
     const vertex_frame frame = find_vertex_frame(vertices);
     face_source source;
-    source.layout = &layout;
+    source.file = &file;
+    source.plan = &plan;
     source.survey = &preview->survey;
     source.vertices = &vertices;
     source.frame = &frame;
     vertex_normals normals;
-    if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk, layout.thread_count)) {
+    if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk, plan.thread_count)) {
         preview->failure = too_many_vertices;
         return;
     }
@@ -80,18 +81,18 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         // choose another, they are summed again along it.
         const int turned_up = up >= 0 ? up : choose_up_axis(facing_sums(), frame.bulk);
         facing_sums facing;
-        if (!restarted(layout, preview)) return;
+        if (!restarted(file, preview)) return;
         measure_faces(source, turned_up, &facing, flat ? nullptr : &normals, &failure);
         if (failed(failure, preview)) return;
         if (up < 0) up = choose_up_axis(facing, frame.bulk);
         if (up != turned_up && !flat) {
             clear_vertex_normals(&normals, vertices.count);
-            if (!restarted(layout, preview)) return;
+            if (!restarted(file, preview)) return;
             measure_faces(source, up, &facing, &normals, &failure);
             if (failed(failure, preview)) return;
         }
     }
-    if (!flat) normalise_vertex_normals(&normals, vertices.count, layout.thread_count);
+    if (!flat) normalise_vertex_normals(&normals, vertices.count, plan.thread_count);
     preview->view = choose_view(frame.bulk, up, long_side);
     depth_picture picture;
     const std::size_t pixel_count =
@@ -109,7 +110,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         return;
     }
     screen_corners corners;
-    if (!project_vertices(vertices, frame, preview->view, layout.thread_count, &corners)) {
+    if (!project_vertices(vertices, frame, preview->view, plan.thread_count, &corners)) {
         preview->failure = too_many_vertices;
         return;
     }
@@ -118,9 +119,11 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     style.corners = corners.get();
     style.normals = flat ? nullptr : &normals;
     style.heights = span_heights(frame.bulk, up);
-    if (!restarted(layout, preview)) return;
-    draw_faces(source, style, &picture, &preview->faults, &failure);
+    if (!restarted(file, preview)) return;
+    std::vector<part_triangles> triangles;
+    draw_faces(source, style, &picture, &preview->faults, &triangles, &failure);
     if (failed(failure, preview)) return;
+    settle_triangles(&preview->survey, triangles.data());
     copy_picture_pixels(picture, background_colour, preview->pixels.data());
 }
 

@@ -10,7 +10,6 @@
 #include "formats/mesh_line_reader.h"
 #include "preview/face_drawing.h"
 #include "preview/mesh_survey.h"
-#include "preview/part_reading.h"
 #include "preview/picture_view.h"
 
 namespace objmap {
@@ -30,15 +29,15 @@ struct mesh_preview {
     run_failure failure;  // as the converter reports it; status_success for none
 };
 
-// Previews file (input_size bytes, read with read_at) in parts of part_size
-// on thread_count workers: the picture's long side long_side pixels, framing
+// Previews file (input_size bytes) in the parts of plan on its workers, read
+// as the conversion reads them: the picture's long side long_side pixels, framing
 // the mesh's bulk (its stray vertices left out), seen along up (0, 1, 2 for
 // x, y, z), or along the axis choose_up_axis gives when up is -1; shaded
-// smoothly, or each triangle flat when flat is true. Any part size and thread
-// count give the same preview. On a failure preview->failure's status is -2
+// smoothly, or each triangle flat when flat is true. Any plan gives the same
+// preview. On a failure preview->failure's status is -2
 // (map.obj couldn't be read or changed, or its vertices don't fit in memory)
 // or -1 (no memory for the picture).
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
-                       int thread_count, std::uint64_t part_size, mesh_preview* preview);
+                       const part_plan& plan, mesh_preview* preview);
 
 }  // namespace objmap

@@ -3,18 +3,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "converter/parallel/mesh_parts.h"
-#include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 
 namespace objmap {
 
 namespace {
-
-struct survey_run {
-    const part_layout* layout = nullptr;
-    mesh_survey* survey = nullptr;
-};
 
 // UTF-16 text: its byte order mark, or ASCII letters each beside a zero byte.
 bool looks_like_utf16(const mesh_line& line) {
@@ -33,64 +26,23 @@ bool looks_like_utf16(const mesh_line& line) {
 }
 
 // The entry of a part's material of this line, made at its first line.
-int note_material(const mesh_line& line, terrain_code code, std::int64_t line_index, part_survey* part,
-                  std::unordered_map<std::string, int>* entries) {
+int note_material(const mesh_line& line, terrain_code code, std::int64_t line_number, part_survey* part) {
     std::string text(line.text, visible_length(line));
-    const auto found = entries->find(text);
-    if (found != entries->end()) return found->second;
+    const auto found = part->material_entries.find(text);
+    if (found != part->material_entries.end()) return found->second;
     const int entry = static_cast<int>(part->materials.size());
     material_use material;
     material.text = text;
     material.code = code;
-    material.first_line = line_index;
+    material.first_line = line_number;
     part->materials.push_back(material);
-    entries->emplace(std::move(text), entry);
+    part->material_entries.emplace(std::move(text), entry);
     return entry;
 }
 
-void survey_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
-    auto* run = static_cast<survey_run*>(context);
-    const part_layout& layout = *run->layout;
-    part_note& note = run->survey->notes[index];
-    part_survey& part = run->survey->parts[index];
-    mesh_input input;
-    part_cursor cursor;
-    open_layout_part(&input, &cursor, layout, buffer, capacity, index);
-    begin_part_note(input, &note);
-    std::unordered_map<std::string, int> material_entries;
-    mesh_line line;
-    while (read_mesh_line(&input, &line)) {
-        if (std::memchr(line.text, 0, line.length) != nullptr) note_fault(&part.lines_with_zero, note.lines + 1);
-        if (index == 0 && note.lines == 0) part.starts_as_utf16 = looks_like_utf16(line);
-        switch (classify_line(line)) {
-            case line_kind::vertex:
-                ++note.counts.vertex_lines;
-                break;
-            case line_kind::face: {
-                const std::int64_t records = count_face_records(line);
-                note.counts.face_records += records;
-                if (!note.has_material) {
-                    part.triangles_before_material += records;
-                    for (std::int64_t i = 0; i < records; ++i) note_fault(&part.faces_before_material, note.lines + 1);
-                    break;
-                }
-                part.materials[static_cast<std::size_t>(part.last_material)].triangles += records;
-                if (note.last_code != no_terrain_keyword) part.code_triangles[note.last_code] += records;
-                break;
-            }
-            case line_kind::material: {
-                const terrain_code code = find_terrain_code(line);
-                note.has_material = true;
-                note.last_code = code;
-                part.last_material = note_material(line, code, note.lines, &part, &material_entries);
-                break;
-            }
-            case line_kind::other:
-                break;
-        }
-        ++note.lines;
-    }
-    end_part_note(input, &note);
+// The entry in a part's materials of its last material line; it has one.
+std::size_t last_material_of(const part_survey& part) {
+    return static_cast<std::size_t>(part.material_lines.back());
 }
 
 }  // namespace
@@ -102,56 +54,80 @@ material_in_force material_before(const part_note& note) {
     return material;
 }
 
-void survey_mesh(const part_layout& layout, mesh_survey* survey) {
-    survey->notes.assign(layout.part_count, part_note());
-    survey->parts.assign(layout.part_count, part_survey());
-    std::vector<std::size_t> all(layout.part_count);
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    survey_run run;
-    run.layout = &layout;
-    run.survey = survey;
-    run_layout_jobs(layout, all, survey_part, &run);
-    settle_survey(survey);
-}
-
-void settle_survey(mesh_survey* survey) {
+void count_mesh(const byte_source& file, std::uint64_t input_size, const part_plan& plan, mesh_survey* survey) {
+    survey->notes = count_all_parts(file, input_size, plan, false);
     const parts_total total = settle_parts(&survey->notes);
     survey->parts_in_input = total.parts;
     survey->error = total.error;
-    survey->lines = total.lines;
     survey->vertex_lines = total.counts.vertex_lines;
     survey->triangles = total.counts.face_records;
+    survey->parts.assign(total.parts, part_survey());
+}
+
+line_kind survey_rare_line(const mesh_line& line, std::int64_t line_number, bool may_hold_zero, bool first_of_file,
+                           part_survey* part) {
+    if (may_hold_zero && std::memchr(line.text, 0, line.length) != nullptr) {
+        note_fault(&part->lines_with_zero, line_number);
+    }
+    if (first_of_file) part->starts_as_utf16 = looks_like_utf16(line);
+    const line_kind kind = classify_line(line);
+    if (kind == line_kind::material) {
+        part->material_lines.push_back(note_material(line, find_terrain_code(line), line_number, part));
+    }
+    return kind;
+}
+
+void settle_survey(mesh_survey* survey) {
+    for (std::size_t index = 0; index < survey->parts_in_input; ++index) {
+        part_note& note = survey->notes[index];
+        const part_survey& part = survey->parts[index];
+        note.lines = part.lines;
+        note.has_material = !part.material_lines.empty();
+        if (note.has_material) note.last_code = part.materials[last_material_of(part)].code;
+    }
+    const parts_total total = settle_parts(&survey->notes);
+    survey->lines = total.lines;
     std::unordered_map<std::string, std::size_t> material_entries;
     long material = -1;  // the entry of the material in force, or -1 before the first
     for (std::size_t index = 0; index < total.parts; ++index) {
         const part_note& note = survey->notes[index];
-        const part_survey& part = survey->parts[index];
+        part_survey& part = survey->parts[index];
         append_faults(&survey->lines_with_zero, shift_fault_lines(part.lines_with_zero, note.lines_before));
         if (part.starts_as_utf16) survey->looks_like_utf16 = true;
-        // The part's triangles before its first material line take the material in force.
-        if (material >= 0) {
-            survey->materials[static_cast<std::size_t>(material)].triangles += part.triangles_before_material;
-        } else {
-            append_faults(&survey->faces_before_material, shift_fault_lines(part.faces_before_material, note.lines_before));
-        }
-        if (note.code_before != no_terrain_keyword) survey->code_triangles[note.code_before] += part.triangles_before_material;
-        for (int c = 0; c < terrain_code_count; ++c) survey->code_triangles[c] += part.code_triangles[c];
-        std::vector<long> entries(part.materials.size());
+        part.entry_before = material;
+        part.mesh_entries.resize(part.materials.size());
         for (std::size_t i = 0; i < part.materials.size(); ++i) {
             const material_use& own = part.materials[i];
             auto found = material_entries.find(own.text);
             if (found == material_entries.end()) {
                 material_use first = own;
-                first.first_line = note.lines_before + own.first_line + 1;
-                first.triangles = 0;
+                first.first_line = note.lines_before + own.first_line;
                 found = material_entries.emplace(own.text, survey->materials.size()).first;
                 survey->materials.push_back(first);
             }
-            entries[i] = static_cast<long>(found->second);
-            survey->materials[found->second].triangles += own.triangles;
-            // Known codes' triangles are in the part's code_triangles already.
+            part.mesh_entries[i] = found->second;
         }
-        if (note.has_material) material = entries[static_cast<std::size_t>(part.last_material)];
+        if (note.has_material) material = static_cast<long>(part.mesh_entries[last_material_of(part)]);
+    }
+}
+
+void settle_triangles(mesh_survey* survey, const part_triangles* triangles) {
+    // Those of an unknown material are counted by material only.
+    const auto add = [survey](std::size_t entry, std::int64_t count) {
+        material_use& material = survey->materials[entry];
+        material.triangles += count;
+        if (!is_unknown(material)) survey->code_triangles[material.code] += count;
+    };
+    for (std::size_t index = 0; index < survey->parts_in_input; ++index) {
+        const part_survey& part = survey->parts[index];
+        const part_triangles& own = triangles[index];
+        if (part.entry_before >= 0) {
+            add(static_cast<std::size_t>(part.entry_before), own.before_material);
+        } else {
+            survey->code_triangles[initial_terrain_code] += own.before_material;
+            append_faults(&survey->faces_before_material, own.faces_before_material);
+        }
+        for (std::size_t i = 0; i < own.of_material.size(); ++i) add(part.mesh_entries[i], own.of_material[i]);
     }
 }
 

@@ -1,16 +1,24 @@
 #pragma once
-// The preview's first pass over map.obj: in each part, its lines, vertex
-// lines and triangles, and which material each triangle takes, with the same
-// line kinds, face records and terrain codes as the conversion; then the
-// parts settled in file order into the whole mesh's counts.
+// What the preview knows of map.obj's lines. The first pass is the
+// conversion's counting of each part (its vertex lines and triangles),
+// settled in file order. The vertex pass, which reads every line anyway,
+// notes what only the preview wants: each part's lines, its materials with
+// their first lines, lines with a zero byte, a UTF-16 start; the parts are
+// then settled again in file order, with their lines and materials in force.
+// The drawing pass, which takes every face line's triangles, counts them for
+// each material and before the first material line, and those are settled
+// last.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "converter/terrain_classification.h"
-#include "formats/mesh_records.h"
+#include "converter/conversion.h"
 #include "converter/fault_list.h"
-#include "preview/part_reading.h"
+#include "converter/parallel/mesh_parts.h"
+#include "converter/terrain_classification.h"
+#include "formats/line_kind.h"
+#include "formats/mesh_records.h"
 
 namespace objmap {
 
@@ -30,18 +38,25 @@ struct material_use {
 // Whether a material line names no keyword.
 inline bool is_unknown(const material_use& material) { return material.code == no_terrain_keyword; }
 
-// What the first pass found in one part besides what the conversion's
-// counting notes (part_note, where its lines, vertex lines and triangles are
-// counted, and the code of its last material line as find_terrain_code gives
-// it, no_terrain_keyword for an unknown one).
+// What the vertex pass noted in one part besides the conversion's counts.
 struct part_survey {
-    std::int64_t triangles_before_material = 0;  // those before its first material line
-    fault_list faces_before_material;            // their lines, counted in the part
-    fault_list lines_with_zero;                  // lines holding a zero byte, counted in the part
-    bool starts_as_utf16 = false;                // its first line is the file's and looks like UTF-16
-    std::int64_t code_triangles[terrain_code_count] = {};  // those after a known material line
-    std::vector<material_use> materials;  // its own, first_line counted in the part
-    int last_material = -1;  // the entry in materials of its last material line
+    std::int64_t lines = 0;
+    fault_list lines_with_zero;   // lines holding a zero byte, counted in the part
+    bool starts_as_utf16 = false;  // its first line is the file's and looks like UTF-16
+    std::vector<material_use> materials;  // its own, first_line counted in the part, without triangles
+    std::unordered_map<std::string, int> material_entries;  // each text's entry in materials
+    std::vector<int> material_lines;  // the entry of each of its material lines in turn
+    // Set by settle_survey: the entry in the mesh's materials of each of its
+    // own, and of the material in force at its start (-1 for none).
+    std::vector<std::size_t> mesh_entries;
+    long entry_before = -1;
+};
+
+// What the drawing pass counts in one part.
+struct part_triangles {
+    std::int64_t before_material = 0;  // before its first material line
+    fault_list faces_before_material;  // their lines, in the whole file
+    std::vector<std::int64_t> of_material;  // after each of its materials' lines, by entry
 };
 
 // The material in force at the start of a part: that of the last material
@@ -52,7 +67,7 @@ struct material_in_force {
 };
 material_in_force material_before(const part_note& note);
 
-// The whole mesh as the first pass saw it.
+// The whole mesh as the passes saw it.
 struct mesh_survey {
     std::vector<part_note> notes;  // each part's counts and what holds at its start
     std::vector<part_survey> parts;
@@ -68,12 +83,36 @@ struct mesh_survey {
     bool looks_like_utf16 = false;        // its first bytes are UTF-16's
 };
 
-// Reads every part of layout on its workers and settles them.
-void survey_mesh(const part_layout& layout, mesh_survey* survey);
+// The first pass: the conversion's counting of every part of file
+// (input_size bytes) on the plan's workers, settled in file order: the mesh's
+// vertex lines and triangles, and those before each part.
+void count_mesh(const byte_source& file, std::uint64_t input_size, const part_plan& plan, mesh_survey* survey);
 
-// Sums the parts in file order with the conversion's settle_parts, then adds
-// each part's triangles to the material in force and collects the materials
-// and the faults' lines.
+// Notes a part's line, its line_number-th (from 1), in part, when it may
+// hold a zero byte, is the file's first, or is neither a vertex nor a face
+// line; returns its kind (classify_line's).
+line_kind survey_rare_line(const mesh_line& line, std::int64_t line_number, bool may_hold_zero, bool first_of_file,
+                           part_survey* part);
+
+// Notes a part's line, its line_number-th (from 1), in part: may_hold_zero
+// unless the line is known to hold no zero byte, first_of_file when it is
+// the file's first. Returns its kind (classify_line's). The usual vertex and
+// face lines want nothing more than their kind.
+inline line_kind survey_line(const mesh_line& line, std::int64_t line_number, bool may_hold_zero, bool first_of_file,
+                             part_survey* part) {
+    const line_kind kind = classify_line_start(line);
+    if (kind != line_kind::other && !may_hold_zero && !first_of_file) return kind;
+    return survey_rare_line(line, line_number, may_hold_zero, first_of_file, part);
+}
+
+// Once every part in the input has been noted: settles the parts again with
+// their lines and materials, so each note says what holds at its start, and
+// collects the materials and the zero bytes' lines in file order.
 void settle_survey(mesh_survey* survey);
+
+// Adds each part's triangles (one a part in the input) to the materials they
+// take, in file order: those before a part's first material line take the
+// material in force, or are listed before any material line.
+void settle_triangles(mesh_survey* survey, const part_triangles* triangles);
 
 }  // namespace objmap

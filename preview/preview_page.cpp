@@ -61,17 +61,19 @@ std::string warning_row(const mesh_warning& warning) {
     return row;
 }
 
-// The look of the page: the picture in proportion, at its own size or smaller
-// when the window is (smoothed, so a large one doesn't streak); the legend
-// beside it where there is room, else below it.
+// The look of the page: the picture first, in proportion, at its own size or
+// smaller when the window is (smoothed, so a large one doesn't streak), never
+// taller than the window however the text wraps; beside it where there is
+// room, else below it, the heading, the legend and the warnings.
 const char page_style[] =
     "body { font-family: sans-serif; margin: 1em 2em; }\n"
     ".layout { display: flex; flex-wrap: wrap; gap: 1.5em 2.5em; align-items: flex-start; }\n"
     ".picture { flex: 1 1 30em; min-width: 0; margin: 0; }\n"
-    ".picture img { display: block; width: auto; height: auto; max-width: 100%; max-height: 85vh; "
+    ".picture img { display: block; width: auto; height: auto; max-width: 100%; "
+    "max-height: calc(100vh - 2em - 2px); "
     "border: 1px solid #888; }\n"
     ".legend { flex: 0 1 38em; min-width: 0; }\n"
-    ".legend h2 { margin-top: 0; }\n"
+    ".legend h1 { margin-top: 0; }\n"
     "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
     "td, th { padding: 4px 8px; text-align: left; vertical-align: middle; border-bottom: 1px solid #ddd; }\n"
     "td.count, td.code { text-align: right; }\n"
@@ -140,7 +142,11 @@ std::string make_preview_page(const mesh_preview& preview, const std::string& pn
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>map.obj preview</title>\n<style>\n";
     page += page_style;
-    page += "</style>\n</head>\n<body>\n<h1>map.obj seen from above</h1>\n<p>";
+    page += "</style>\n</head>\n<body>\n";
+    page += "<div class=\"layout\">\n<figure class=\"picture\"><img id=\"picture\" alt=\"map.obj seen from above\" "
+            "width=\"" + number_text(view.width) + "\" height=\"" + number_text(view.height) +
+            "\" src=\"data:image/png;base64," + encode_base64(png) + "\"></figure>\n<section class=\"legend\">\n";
+    page += "<h1>map.obj seen from above</h1>\n<p>";
     page += count_of(preview.vertex_count, "vertex", "vertices") + ", " +
             count_of(survey.triangles, "triangle", "triangles") + ", seen from " + name_view(view) + "; " +
             number_text(view.width) + " x " + number_text(view.height) +
@@ -148,10 +154,7 @@ std::string make_preview_page(const mesh_preview& preview, const std::string& pn
             "ground faces the light, darker where it faces away, a little lighter the higher it lies; flat ground "
             "halfway up has the legend's colour. Where triangles overlap, the highest is shown. Black is no "
             "triangle; a black and white ring marks a corner of a faulty triangle.</p>\n";
-    page += "<div class=\"layout\">\n<figure class=\"picture\"><img id=\"picture\" alt=\"map.obj seen from above\" "
-            "width=\"" + number_text(view.width) + "\" height=\"" + number_text(view.height) +
-            "\" src=\"data:image/png;base64," + encode_base64(png) + "\"></figure>\n";
-    page += "<section class=\"legend\">\n<h2>Legend</h2>\n<table>\n<tr><th></th><th>code</th><th>keywords</th>"
+    page += "<h2>Legend</h2>\n<table>\n<tr><th></th><th>code</th><th>keywords</th>"
             "<th>the map's materials: triangles, first line</th><th>drawn</th><th>faulty</th></tr>\n";
     for (terrain_code code = 0; code < terrain_code_count; ++code) {
         if (survey.code_triangles[code] == 0) continue;

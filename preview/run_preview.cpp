@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "converter/console_run.h"
+#include "converter/conversion.h"
 #include "converter/run_outcome.h"
 #include "preview/mesh_preview.h"
 #include "preview/png_encoder.h"
@@ -79,8 +80,13 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     const int error = measure_file(input_handle, &size);
     if (error != 0) return report_failure(out, input_failure(error));
     mesh_preview preview;
-    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat,
-                      count_usable_cpus(), preview_part_size, &preview);
+    // In parts on every CPU the process may use, whatever the size: drawing a
+    // small mesh's large triangles may take longer than converting a large
+    // one. On one CPU too: the passes over the benchmark mesh in parts take
+    // fewer instructions and less time than over it whole.
+    const part_plan plan = plan_in_parts(count_usable_cpus(), size);
+    make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat, plan,
+                      &preview);
     if (preview.failure.status != status_success) return report_failure(out, preview.failure);
     const picture_view& view = preview.view;
     show_text(describe_mesh(preview));

@@ -1,10 +1,13 @@
 #include "preview/vertex_gathering.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "converter/parallel/mesh_parts.h"
+#include "converter/parallel/part_jobs.h"
+#include "formats/byte_search.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 
@@ -23,9 +26,31 @@ bool has_decimal_comma(const mesh_line& line) {
     return false;
 }
 
+// Where the input is known to hold no zero byte: a run of its positions, found
+// by one search over all that the buffer holds from a line on, as text
+// rarely holds one.
+struct zero_free_run {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// Whether line, just read from input, may hold a zero byte; false when it lies in
+// run, which is searched on from the line when it doesn't.
+bool may_hold_zero(const mesh_input& input, const mesh_line& line, zero_free_run* run) {
+    if (line.text < input.buffer || line.text + line.length > input.end) return true;
+    const std::uint64_t at = input.buffer_position + static_cast<std::uint64_t>(line.text - input.buffer);
+    if (at >= run->begin && at + line.length <= run->end) return false;
+    const std::size_t buffered = static_cast<std::size_t>(input.end - line.text);
+    const void* zero = std::memchr(line.text, 0, buffered);
+    run->begin = at;
+    run->end = at + (zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - line.text) : buffered);
+    return at + line.length > run->end;
+}
+
 // What one part's reading leaves for the fix in file order.
 struct part_vertices {
     std::int64_t carried[3] = {};  // its first vertex lines that take field i from before the part
+    int fields_held = 0;           // the fields its lines supplied: its last vertex's others are those before it
     vertex_bounds bounds = empty_bounds();  // of the fields it supplied itself
     fault_list short_lines;                 // counted in the part
     std::int64_t decimal_comma_line = 0;    // counted in the part
@@ -33,29 +58,90 @@ struct part_vertices {
 };
 
 struct gathering_run {
-    const part_layout* layout = nullptr;
-    const mesh_survey* survey = nullptr;
+    const byte_source* file = nullptr;
+    const part_plan* plan = nullptr;
+    mesh_survey* survey = nullptr;
     gathered_vertices* vertices = nullptr;
     std::vector<part_vertices> parts;
 };
 
-void gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
+// Notes for the survey the lines of a part where the counting found no vertex
+// line, as most meshes' face lines are: where a read buffered lines with no
+// zero byte among them, a vertex or face line is told by its first two bytes
+// where it stands.
+// Returns the vertex lines met (none unless map.obj changed); *faces tells
+// whether a face line was.
+std::int64_t note_part_without_vertices(mesh_input* input, bool starts_file, part_survey* noted, bool* faces) {
+    std::int64_t line_number = 0;
+    std::int64_t vertex_lines = 0;
+    const auto take = [&](const mesh_line& line, bool may_hold_zero) {
+        ++line_number;
+        const line_kind kind = survey_line(line, line_number, may_hold_zero, starts_file && line_number == 1, noted);
+        vertex_lines += kind == line_kind::vertex ? 1 : 0;
+        *faces = *faces || kind == line_kind::face;
+    };
+    for (;;) {
+        const char* begin;
+        const char* end;
+        if (take_buffered_lines(input, &begin, &end)) {
+            const bool may_hold_zero = std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
+            visit_lines(begin, end, [&](const char* text, const char* feed) {
+                if (may_hold_zero || !starts_vertex_or_face(text) || (starts_file && line_number == 0)) {
+                    take(line_before_feed(text, feed), may_hold_zero);
+                    return true;
+                }
+                // A vertex or face line wants nothing more than its kind.
+                ++line_number;
+                if (text[0] == 'v') ++vertex_lines;
+                else *faces = true;
+                return true;
+            });
+            continue;
+        }
+        mesh_line line;
+        if (!read_mesh_line(input, &line)) break;
+        take(line, true);
+    }
+    noted->lines = line_number;
+    return vertex_lines;
+}
+
+// Reads part index's vertices, and notes its lines for the survey.
+bool gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<gathering_run*>(context);
     const part_note& counted = run->survey->notes[index];
+    part_survey& noted = run->survey->parts[index];
     part_vertices& own = run->parts[index];
     mesh_input input;
     part_cursor cursor;
-    open_layout_part(&input, &cursor, *run->layout, buffer, capacity, index);
+    open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size,
+              index + 1 == run->survey->parts_in_input);
     const bool at_line_start = opens_at_first_line(input, counted);
+    // The face passes read only the parts where the counting found faces.
+    bool faces_where_none = false;
+    if (counted.counts.vertex_lines == 0) {
+        bool faces = false;
+        const std::int64_t met = at_line_start ? note_part_without_vertices(&input, index == 0, &noted, &faces) : 0;
+        faces_where_none = faces && counted.counts.face_records == 0;
+        own.verdict = judge_part(input, at_line_start, met == 0 && !faces_where_none);
+        return true;
+    }
     float* out = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
     float held[3] = {0, 0, 0};
     int fields_held = 0;  // fields past these are still those before the part
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
+    zero_free_run zero_free;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
-        if (classify_line_start(line) != line_kind::vertex) continue;
+        const bool first_of_file = index == 0 && line_number == 1;
+        const bool zero = may_hold_zero(input, line, &zero_free);
+        const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
+        if (kind != line_kind::vertex) {
+            faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
+            continue;
+        }
         if (seen == counted.counts.vertex_lines) {
             ++seen;  // more than counted: a changed file, and no room for it
             break;
@@ -74,7 +160,10 @@ void gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         out += 3;
         ++seen;
     }
-    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines);
+    noted.lines = line_number;
+    own.fields_held = fields_held;
+    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines && !faces_where_none);
+    return true;
 }
 
 // In file order: the fields each part's first vertex lines take from the last
@@ -98,35 +187,34 @@ void fill_fields_from_before(gathering_run* run) {
             }
             widen_bounds(&bounds, axis, own.bounds.low[axis]);
             widen_bounds(&bounds, axis, own.bounds.high[axis]);
-            before[axis] = first[3 * (counted.counts.vertex_lines - 1) + axis];
         }
+        carry_fields_over(first + 3 * (counted.counts.vertex_lines - 1), own.fields_held, before);
     }
 }
 
 }  // namespace
 
-bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
+bool gather_vertices(const byte_source& file, const part_plan& plan, mesh_survey* survey, gathered_vertices* vertices,
                      run_failure* failure) {
-    const std::int64_t count = survey.vertex_lines;
+    const std::int64_t count = survey->vertex_lines;
     // Three floats a vertex must fit in memory's addresses, on 32-bit targets too.
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(float))) return false;
     vertices->coordinates.reset(new (std::nothrow) float[static_cast<std::size_t>(3 * count)]);
     if (vertices->coordinates == nullptr) return false;
     vertices->count = count;
     gathering_run run;
-    run.layout = &layout;
-    run.survey = &survey;
+    run.file = &file;
+    run.plan = &plan;
+    run.survey = survey;
     run.vertices = vertices;
-    run.parts.resize(survey.parts_in_input);
-    std::vector<std::size_t> with_vertices;
-    for (std::size_t index = 0; index < survey.parts_in_input; ++index) {
-        if (survey.notes[index].counts.vertex_lines > 0) with_vertices.push_back(index);
-    }
-    run_layout_jobs(layout, with_vertices, gather_part, &run);
+    run.parts.resize(survey->parts_in_input);
+    run_part_jobs(survey->parts_in_input, reading_workers(plan), gather_part, &run);
     std::vector<part_verdict> verdicts;
     for (const part_vertices& part : run.parts) verdicts.push_back(part.verdict);
     *failure = first_failure(verdicts.data(), verdicts.size());
-    if (failure->status == status_success) fill_fields_from_before(&run);
+    if (failure->status != status_success) return true;
+    settle_survey(survey);
+    fill_fields_from_before(&run);
     return true;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // The preview's second pass: every vertex line's coordinates, read by the
 // converter's parser in each part on every worker straight into one array at
-// the vertex's place, then, in file order, the fields a part's first vertex
-// lines take from the lines before it (a line that supplies fewer than three
-// numbers keeps the rest as they were).
+// the vertex's place, and every line noted for the survey; then, in file
+// order, the survey settled and the fields a part's first vertex lines take
+// from the lines before it (a line that supplies fewer than three numbers
+// keeps the rest as they were).
 #include <cstdint>
 #include <memory>
 
 #include "converter/fault_list.h"
 #include "preview/mesh_survey.h"
-#include "preview/part_reading.h"
 #include "preview/vertex_bounds.h"
 
 namespace objmap {
@@ -22,9 +22,11 @@ struct gathered_vertices {
     std::int64_t decimal_comma_line = 0;  // the first of them with a comma between digits, or 0
 };
 
-// Reads the coordinates of survey's vertex lines. False when there is no
-// memory for them (vertices stays empty); else the pass's failure, if any, is in *failure.
-bool gather_vertices(const part_layout& layout, const mesh_survey& survey, gathered_vertices* vertices,
+// Reads the coordinates of survey's vertex lines from file's parts, as
+// count_mesh counted them with plan, and settles the survey. False when there
+// is no memory for them (vertices stays empty); else the pass's failure, if
+// any, is in *failure.
+bool gather_vertices(const byte_source& file, const part_plan& plan, mesh_survey* survey, gathered_vertices* vertices,
                      run_failure* failure);
 
 }  // namespace objmap

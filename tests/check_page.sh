@@ -39,7 +39,8 @@ window.addEventListener("load", function () {
   out.textContent = ["measured", img.clientWidth, img.clientHeight, img.naturalWidth,
     img.naturalHeight, Math.round(legend.left), Math.round(legend.top), Math.round(picture.right),
     Math.round(picture.bottom), Math.round(swatch.width), Math.round(swatch.height),
-    document.documentElement.scrollWidth, window.innerWidth, getComputedStyle(img).imageRendering].join(" ");
+    document.documentElement.scrollWidth, window.innerWidth, window.innerHeight,
+    getComputedStyle(img).imageRendering].join(" ");
   document.body.appendChild(out);
 });
 </script>
@@ -77,7 +78,7 @@ for run in "300" "1024" "2048" "8192" "1500 --up z"; do
             continue
         fi
         read -r _ shown_width shown_height natural_width natural_height legend_left legend_top picture_right \
-            picture_bottom swatch_width swatch_height scroll_width window_width rendering <<<"$line"
+            picture_bottom swatch_width swatch_height scroll_width window_width window_height rendering <<<"$line"
         echo "--size $run in a $width-pixel window: picture $shown_width x $shown_height of" \
             "$natural_width x $natural_height, legend at ($legend_left, $legend_top), picture ends at" \
             "($picture_right, $picture_bottom), swatch $swatch_width x $swatch_height, $rendering"
@@ -87,6 +88,8 @@ for run in "300" "1024" "2048" "8192" "1500 --up z"; do
             [ $(( 4 * (shown_width * natural_height - shown_height * natural_width) ** 2 )) -le \
               $(( 9 * (natural_width > natural_height ? natural_width : natural_height) ** 2 )) ]
         check "$local_what: the picture is wider than the window" [ "$picture_right" -le "$window_width" ]
+        # However the text beside or above it wraps, the whole picture is in sight.
+        check "$local_what: the picture's bottom is below the window" [ "$picture_bottom" -le "$window_height" ]
         check "$local_what: the page scrolls sideways" [ "$scroll_width" -le "$window_width" ]
         check "$local_what: the swatches are small" [ "$swatch_width" -ge 40 ] && [ "$swatch_height" -ge 28 ]
         if [ "$width" -ge 1600 ]; then

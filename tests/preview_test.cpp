@@ -31,13 +31,24 @@ namespace {
 
 constexpr int axis_y_up = objmap::axis_y;
 
+// The conversion's part size.
+const std::uint64_t usual_part_size = objmap::part_plan().part_size;
+
+// The plan of parts of part_size on threads workers.
+objmap::part_plan plan_of(int threads, std::uint64_t part_size) {
+    objmap::part_plan plan;
+    plan.part_size = part_size;
+    plan.thread_count = threads;
+    return plan;
+}
+
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
-                                std::uint64_t part_size = objmap::preview_part_size, bool flat = false) {
+                                std::uint64_t part_size = usual_part_size, bool flat = false) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat, threads, part_size,
-                              &preview);
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat,
+                              plan_of(threads, part_size), &preview);
     return preview;
 }
 
@@ -116,7 +127,7 @@ TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
 TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
     const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
     for (bool flat : {false, true}) {
-        const objmap::mesh_preview preview = preview_of(ground, -1, 50, 1, objmap::preview_part_size, flat);
+        const objmap::mesh_preview preview = preview_of(ground, -1, 50, 1, usual_part_size, flat);
         const objmap::rgb_colour seen = pixel_at(preview, 25, 25);
         const objmap::rgb_colour desert = objmap::terrain_colour(5);
         EXPECT_EQ(seen.red, desert.red);
@@ -162,7 +173,7 @@ TEST(PreviewPicture, SmoothShadingHidesTheFacetsThatFlatShows) {
         return largest;
     };
     const int smooth = largest_step(preview_of(hill, axis_y_up, 200));
-    const int flat = largest_step(preview_of(hill, axis_y_up, 200, 1, objmap::preview_part_size, true));
+    const int flat = largest_step(preview_of(hill, axis_y_up, 200, 1, usual_part_size, true));
     EXPECT_LE(smooth, 4);
     EXPECT_GE(flat, 3 * smooth);
 }
@@ -643,6 +654,60 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     }
 }
 
+// Small meshes cut into parts at every byte, so that each of their lines is
+// some part's first, its last, or split by a part's start, read where it
+// stands or at the edge of what a read buffered: what the passes
+// note of a line and settle in file order (the material in force, faces
+// before any material line, zero bytes, UTF-16 at the file's start only,
+// held vertex fields and indices, line numbers) gives the preview of the
+// whole.
+TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
+    std::string utf16 = std::string("\xFF\xFE", 2);
+    for (const char c : std::string("v 1 2 3\nv 4 5 6\nf 1 2 3\n")) utf16 += std::string(1, c) + '\0';
+    const std::string meshes[] = {
+        // Faces before any material, then materials known and unknown, a
+        // material repeated, zero bytes in several kinds of line, a later
+        // line that looks like UTF-16, short vertex and face lines.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nf 1 2 3\nf -1 -2\nv 4 1 4\n# z\0z\nusemtl tar\nf 2 4 3\n"
+                    "v 2\nusemtl forest\nf 4 5 3\nv 1 2\0 3\n\xFF\xFEv\0 \0\nusemtl tar\nf 5 6 4\nf -3\n"
+                    "usemtl ocean\nf 1 3 5 6\nv 9 9\nf 6 7 1\n",
+                    176),
+        // No material line at all, a part of comments only, a face line
+        // with a zero byte.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\n# a comment\n# another\n# and more\nf 2 4 3\0 1\n"
+                    "f 4\n",
+                    88),
+        // UTF-16 in the first part only.
+        utf16,
+    };
+    for (const std::string& lines : meshes) {
+        SCOPED_TRACE(testing::Message() << lines.size() << " bytes");
+        // A long last line, so that reads buffer a line reader's window past
+        // every line before it, as they do in a large file.
+        const std::string mesh = lines + "# " + std::string(objmap::line_window, '-') + "\n";
+        const objmap::mesh_preview whole = preview_of(mesh, axis_y_up, 40, 1, std::uint64_t{1} << 40);
+        ASSERT_EQ(whole.failure.status, 0);
+        const std::string summary = objmap::describe_mesh(whole);
+        for (std::uint64_t part_size = 1; part_size <= lines.size() + 1; ++part_size) {
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << part_size << " bytes a part, " << threads << " threads");
+                const objmap::mesh_preview parts = preview_of(mesh, axis_y_up, 40, threads, part_size);
+                ASSERT_EQ(parts.failure.status, 0);
+                EXPECT_EQ(objmap::describe_mesh(parts), summary);
+                EXPECT_TRUE(parts.pixels == whole.pixels);
+            }
+        }
+    }
+    // What the seams must not lose.
+    const std::string first = objmap::describe_mesh(preview_of(meshes[0], axis_y_up, 40, 1, std::uint64_t{1} << 40));
+    for (const char* line : {"lines with a zero byte, which text doesn't hold: 3, on lines 7, 13, 14\n",
+                             "triangles before the first material line: 2, on lines 4, 5\n"}) {
+        EXPECT_NE(first.find(line), std::string::npos) << first;
+    }
+    EXPECT_EQ(first.find("UTF-16"), std::string::npos) << first;
+    EXPECT_NE(objmap::describe_mesh(preview_of(meshes[2], axis_y_up, 40, 1, 1)).find("UTF-16"), std::string::npos);
+}
+
 // What map.txt's face records say: triangles for each code, and those with an
 // index outside the vertices or two equal indices.
 struct record_counts {
@@ -699,12 +764,46 @@ TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
     }
 }
 
+// map.obj read otherwise after the counting than the counting saw it: the
+// vertex pass meets another vertex count or a part that starts elsewhere,
+// the face passes another triangle count; each is the converter's change.
+TEST(PreviewInParts, AMapObjChangedAfterTheCountingIsReportedAsTheConversionReportsIt) {
+    const std::string mesh = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n# end\n";
+    struct change {
+        std::string after;
+        bool whole_too;  // seen in one part too, not only where parts start
+    };
+    const change changes[] = {
+        {mesh + "v 5 5 5\n", true},              // a vertex more
+        {mesh + "f 1 3 2\n", true},              // a triangle more
+        {"# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+    };
+    const objmap::run_failure changed = objmap::changed_input();
+    for (const change& entry : changes) {
+        const std::string& after = entry.after;
+        for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{16}}) {
+            if (part_size > mesh.size() && !entry.whole_too) continue;
+            SCOPED_TRACE(testing::Message() << after << part_size << " bytes a part");
+            objmap_test::memory_file file;
+            file.bytes = mesh;
+            file.after_rewind = after;
+            objmap::mesh_preview preview;
+            objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), 40, -1, false,
+                                      plan_of(3, part_size), &preview);
+            EXPECT_EQ(preview.failure.status, changed.status);
+            EXPECT_STREQ(preview.failure.file_name, changed.file_name);
+            EXPECT_STREQ(preview.failure.description, changed.description);
+        }
+    }
+}
+
 TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     objmap_test::memory_file file;
     file.bytes = mixed_mesh();
     file.read_error_at = static_cast<int>(file.bytes.size() / 2);
     objmap::mesh_preview preview;
-    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, 4, 4096, &preview);
+    objmap::make_mesh_preview(objmap_test::memory_source(&file), file.bytes.size(), 100, -1, false, plan_of(4, 4096),
+                              &preview);
     EXPECT_EQ(preview.failure.status, -2);
     EXPECT_STREQ(preview.failure.file_name, "map.obj");
     EXPECT_STREQ(objmap::describe_error(preview.failure.error), "Input/output error");

@@ -92,6 +92,14 @@ run_failure verdict_failure(const part_verdict& verdict) {
     return run_failure();
 }
 
+run_failure first_failure(const part_verdict* verdicts, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const run_failure failure = verdict_failure(verdicts[i]);
+        if (failure.status != status_success) return failure;
+    }
+    return run_failure();
+}
+
 parts_total settle_parts(std::vector<part_note>* notes) {
     parts_total total;
     terrain_code code = initial_terrain_code;

@@ -79,6 +79,10 @@ part_verdict judge_part(const mesh_input& input, bool at_line_start, bool same_c
 // (status_success) for a part read as it was counted.
 run_failure verdict_failure(const part_verdict& verdict);
 
+// The failure of the first of count verdicts, in file order, that has one,
+// else none (status_success).
+run_failure first_failure(const part_verdict* verdicts, std::size_t count);
+
 // What the parts give together, up to the first in which the input ended.
 struct parts_total {
     mesh_counts counts;
