@@ -191,11 +191,12 @@ echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
 [ "${legs_differ:-no}" = no ] || exit 1
 
-# objmap-preview beside objmap on the 500 MB mesh, on all CPUs and on one
-# (the first CPU of the shell's), runs alternating: wall seconds and peak memory, and the
-# preview's ratio to objmap. Every run must write the same map-preview.png.
+# objmap-preview beside objmap on a mesh of the cache (the 500 MB mesh, then
+# the slivers), on all CPUs and on one (the first CPU of the shell's), runs
+# alternating: wall seconds and peak memory, and the preview's ratio to
+# objmap. Every run must write the same map-preview.png.
 preview_leg() {
-  local name=plain-500MB
+  local name=$1
   local dir=$cache/$name
   echo
   echo "== preview leg: objmap-preview beside objmap, $name, $runs runs each, alternating"
@@ -232,7 +233,17 @@ preview_leg() {
   echo "map-preview.png of every run equals that of the first: $same_picture"
   [ "$same_picture" = yes ]
 }
-preview_leg
+preview_leg plain-500MB
+
+# The preview's worst case: 460,000 slivers from two vertices at the picture's
+# left edge to random vertices across it, most of them under others.
+slivers=$cache/slivers
+if [ "$(cat "$slivers/arguments" 2>/dev/null)" != "460000 $seed" ]; then
+  mkdir -p "$slivers"
+  "$(pwd)/build-bench/bench/generate_slivers" 460000 "$seed" "$slivers/map.obj"
+  echo "460000 $seed" > "$slivers/arguments"
+fi
+preview_leg slivers
 
 # objmap-reverse on the 500 MB mesh's map.txt beside objmap on its map.obj,
 # each held to one CPU (the first of the shell's) and then on all CPUs, runs alternating:

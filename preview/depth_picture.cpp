@@ -41,14 +41,37 @@ double edge_side(const view_point& a, const view_point& b, double x, double y) {
     return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
 
-// The first and last pixel whose centre lies in [low, high], within [0, count).
-bool pixel_span(double low, double high, int count, int* first, int* last) {
-    const double from = std::ceil(low - 0.5);
-    const double to = std::floor(high - 0.5);
-    if (!(to >= 0) || !(from <= count - 1) || from > to) return false;
-    *first = from < 0 ? 0 : static_cast<int>(from);
-    *last = to > count - 1 ? count - 1 : static_cast<int>(to);
+// The first and last pixel whose centre lies in [low, high], within [0, count);
+// false for none. Within [0, count - 1] a conversion cuts towards 0, which is
+// the floor there: no floor or ceil on the path of every triangle.
+bool find_pixel_span(double low, double high, int count, int* first, int* last) {
+    const double from = low - 0.5;
+    const double to = high - 0.5;
+    if (!(to >= 0) || !(from <= count - 1)) return false;
+    const int to_pixel = to >= count - 1 ? count - 1 : static_cast<int>(to);
+    int from_pixel = 0;
+    if (from > 0) {
+        from_pixel = static_cast<int>(from);
+        if (from_pixel < from) ++from_pixel;
+    }
+    if (from_pixel > to_pixel) return false;
+    *first = from_pixel;
+    *last = to_pixel;
     return true;
+}
+
+// The pixels of a width x height picture whose centres the box around the
+// three corners holds; false for none.
+bool find_pixel_box(int width, int height, const view_point* corner, int* left, int* right, int* top,
+                           int* bottom) {
+    const view_point& a = corner[0];
+    const view_point& b = corner[1];
+    const view_point& c = corner[2];
+    const double low_x = a.x < b.x ? (a.x < c.x ? a.x : c.x) : (b.x < c.x ? b.x : c.x);
+    const double high_x = a.x > b.x ? (a.x > c.x ? a.x : c.x) : (b.x > c.x ? b.x : c.x);
+    const double low_y = a.y < b.y ? (a.y < c.y ? a.y : c.y) : (b.y < c.y ? b.y : c.y);
+    const double high_y = a.y > b.y ? (a.y > c.y ? a.y : c.y) : (b.y > c.y ? b.y : c.y);
+    return find_pixel_span(low_x, high_x, width, left, right) && find_pixel_span(low_y, high_y, height, top, bottom);
 }
 
 // The smaller and the larger of two, without the C library's care for NaN.
@@ -63,20 +86,6 @@ struct side_crossing {
     int bound = 0;
     double run = 0;  // columns per row along it
 };
-
-// The pixels whose centres the triangle's bounding box holds; false for none.
-bool find_pixel_box(const depth_picture& picture, const view_point* corner, int* left, int* right, int* top,
-                    int* bottom) {
-    const view_point& a = corner[0];
-    const view_point& b = corner[1];
-    const view_point& c = corner[2];
-    const double low_x = a.x < b.x ? (a.x < c.x ? a.x : c.x) : (b.x < c.x ? b.x : c.x);
-    const double high_x = a.x > b.x ? (a.x > c.x ? a.x : c.x) : (b.x > c.x ? b.x : c.x);
-    const double low_y = a.y < b.y ? (a.y < c.y ? a.y : c.y) : (b.y < c.y ? b.y : c.y);
-    const double high_y = a.y > b.y ? (a.y > c.y ? a.y : c.y) : (b.y > c.y ? b.y : c.y);
-    return pixel_span(low_x, high_x, picture.width, left, right) &&
-           pixel_span(low_y, high_y, picture.height, top, bottom);
-}
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
@@ -142,7 +151,9 @@ std::uint32_t bound_height_order(const height_plane& plane, float highest, doubl
     const double y = plane.at_y > 0 ? y1 : y0;
     const double bound = plane.at_zero + plane.at_x * x + plane.at_y * y + plane.slack;
     if (!(bound < highest)) return height_order(highest);
-    return height_order(std::nextafter(static_cast<float>(bound), std::numeric_limits<float>::infinity()));
+    // One order above the float nearest the bound: rounding to a float keeps
+    // the order of values, and a pixel's -0 and +0 are one order apart.
+    return height_order(static_cast<float>(bound)) + 1;
 }
 
 // The columns (as numbers, widened by one) where the triangle can meet the
@@ -172,6 +183,70 @@ bool find_band_columns(const view_point* corner, double y0, double y1, double* l
     *low = least - 1;
     *high = most + 1;
     return true;
+}
+
+// A triangle as each of its pixels needs it.
+struct pixel_drawing {
+    const drawn_triangle* triangle = nullptr;
+    const height_span* heights = nullptr;
+    double sign = 1;   // inside is where the three sides' sums, times this, are at least 0
+    double whole = 0;  // twice the triangle's area
+    float lowest = 0;
+    float highest = 0;
+    std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
+};
+
+// Draws the triangle into the pixel whose centre is (x, y) and whose cell is
+// cell, where the centre lies inside it. 1 when it does or the pixel already
+// holds more than the triangle's highest corner (either way it holds at
+// least the triangle's lowest now), else 0.
+inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
+    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+    if (held >= drawing.above_all) return 1;
+    const drawn_triangle& triangle = *drawing.triangle;
+    const view_point& a = triangle.corner[0];
+    const view_point& b = triangle.corner[1];
+    const view_point& c = triangle.corner[2];
+    const double wa = drawing.sign * edge_side(b, c, x, y);
+    const double wb = drawing.sign * edge_side(c, a, x, y);
+    const double wc = drawing.sign * edge_side(a, b, x, y);
+    if (wa < 0 || wb < 0 || wc < 0) return 0;
+    float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / drawing.whole);
+    height = lower(drawing.highest, higher(drawing.lowest, height));
+    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
+    if ((held & ~std::uint64_t{0xffffffff}) > order) return 1;
+    double normal[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
+                        wc * triangle.normal[2][axis]) / drawing.whole;
+    }
+    double shade = 1;
+    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
+    shade *= shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    raise_cell(cell, order | shade_colour(triangle.colour, shade));
+    return 1;
+}
+
+// A triangle whose box holds at most this many pixels has each of them tested
+// straight away: working out its sides' crossings and its tiles costs more.
+constexpr int small_box_pixels = 16;
+
+// max(low, ceil(value)) for a whole low of at least 0, or past when that is
+// beyond it: a conversion cuts towards 0, which is the floor above 0, so no
+// ceil is needed on the path of every row.
+inline double raise_to_ceiling(double low, double value, double past) {
+    if (!(value > low)) return low;
+    if (value >= past) return past;
+    const double cut = static_cast<double>(static_cast<int>(value));
+    return cut < value ? cut + 1 : cut;
+}
+
+// min(high, floor(value)) for a whole high of at least 0, or before when
+// that is below it.
+inline double lower_to_floor(double high, double value, double before) {
+    if (!(value < high)) return high;
+    if (value <= before + 1) return value < before + 1 ? before : before + 1;
+    return static_cast<double>(static_cast<int>(value));
 }
 
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
@@ -255,7 +330,7 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     const double area = edge_side(a, b, c.x, c.y);
     if (area == 0 || std::isnan(area)) return;
     int left, right, top, bottom;
-    if (!find_pixel_box(*picture, triangle.corner, &left, &right, &top, &bottom)) return;
+    if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return;
     const float lowest = lower(a.height, lower(b.height, c.height));
     const float highest = higher(a.height, higher(b.height, c.height));
     const std::uint32_t lowest_order = height_order(lowest);
@@ -263,6 +338,22 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
+    pixel_drawing drawing;
+    drawing.triangle = &triangle;
+    drawing.heights = &heights;
+    drawing.sign = sign;
+    drawing.whole = whole;
+    drawing.lowest = lowest;
+    drawing.highest = highest;
+    // A height order above the highest corner's (none is above the largest).
+    drawing.above_all = highest_order == ~std::uint32_t{0} ? ~std::uint64_t{0} : std::uint64_t{highest_order + 1} << 32;
+    if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
+        for (int row = top; row <= bottom; ++row) {
+            std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
+            for (int column = left; column <= right; ++column) draw_pixel(drawing, column + 0.5, row + 0.5, &cells[column]);
+        }
+        return;
+    }
     const view_point* from[3] = {&b, &c, &a};
     const view_point* to[3] = {&c, &a, &b};
     const int first_tile = left / tile_side;
@@ -328,8 +419,8 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                     continue;
                 }
                 const double cross = side.from->x + (y - side.from->y) * side.run - 0.5;
-                if (side.bound > 0) low = std::max(low, std::ceil(cross - slack));
-                else high = std::min(high, std::floor(cross + slack));
+                if (side.bound > 0) low = raise_to_ceiling(low, cross - slack, right + 1);
+                else high = lower_to_floor(high, cross + slack, left - 1);
             }
             if (!(low <= high)) continue;
             touched_low = std::min(touched_low, static_cast<int>(low) / tile_side - first_tile);
@@ -347,26 +438,7 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                     column = (column / tile_side + 1) * tile_side - 1;
                     continue;
                 }
-                const double x = column + 0.5;
-                const double wa = sign * edge_side(b, c, x, y);
-                const double wb = sign * edge_side(c, a, x, y);
-                const double wc = sign * edge_side(a, b, x, y);
-                if (wa < 0 || wb < 0 || wc < 0) continue;
-                ++covered[tile];
-                float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / whole);
-                height = lower(highest, higher(lowest, height));
-                const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-                const std::uint64_t held = cells[column].load(std::memory_order_relaxed) & ~mark_bit;
-                if ((held & ~std::uint64_t{0xffffffff}) > order) continue;
-                double normal[3];
-                for (int axis = 0; axis < 3; ++axis) {
-                    normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
-                                    wc * triangle.normal[2][axis]) / whole;
-                }
-                double shade = 1;
-                if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
-                shade *= shade_of_height((height - heights.low) * heights.scale);
-                raise_cell(&cells[column], order | shade_colour(triangle.colour, shade));
+                covered[tile] += draw_pixel(drawing, column + 0.5, y, &cells[column]);
             }
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
@@ -381,11 +453,6 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
             covered[tile] = 0;
         }
     }
-}
-
-bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner) {
-    int left, right, top, bottom;
-    return find_pixel_box(picture, corner, &left, &right, &top, &bottom);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

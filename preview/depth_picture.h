@@ -54,10 +54,6 @@ struct height_span {
 // higher it lies. A triangle without area draws nothing.
 void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights);
 
-// Whether the box around the triangle's corners holds a pixel's centre: a
-// triangle smaller than a pixel often holds none, and draws nothing.
-bool reaches_pixel_centre(const depth_picture& picture, const view_point* corner);
-
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);
 

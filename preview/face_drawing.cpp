@@ -1,5 +1,6 @@
 #include "preview/face_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -83,6 +84,16 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
     if (outside) kinds[found++] = fault_outside;
     if (degenerate) kinds[found++] = fault_degenerate;
     if (found > 0) return true;
+    if (run.style != nullptr) {
+        // Drawing: each vertex's fault was found with its screen corner.
+        const screen_corner* corners = run.style->corners;
+        const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
+        if (least >= -1) return false;
+        const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
+                              corners[index[2]].top == corner_infinite;
+        kinds[0] = infinite ? fault_infinite : fault_stray;
+        return true;
+    }
     const float* coordinates = run.source.vertices->coordinates.get();
     for (int i = 0; i < 3; ++i) {
         const float* corner = coordinates + 3 * index[i];
@@ -106,35 +117,40 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
 // Marks where the corners of a faulty triangle that exist, are finite and
 // lie in the frame fall.
 void mark_corners(const drawing_run& run, const std::int64_t* index) {
-    const gathered_vertices& vertices = *run.source.vertices;
     for (int i = 0; i < 3; ++i) {
-        if (index[i] < 0 || index[i] >= vertices.count) continue;
-        const float* corner = vertices.coordinates.get() + 3 * index[i];
-        if (!std::isfinite(corner[0]) || !std::isfinite(corner[1]) || !std::isfinite(corner[2])) continue;
-        if (is_stray(*run.source.frame, corner)) continue;
-        mark_point(run.picture, project_point(*run.style->view, corner));
+        if (index[i] < 0 || index[i] >= run.source.vertices->count) continue;
+        if (!is_fine_corner(run.style->corners[index[i]])) continue;
+        mark_point(run.picture, project_point(*run.style->view, run.source.vertices->coordinates.get() + 3 * index[i]));
     }
 }
 
-void draw_one(const drawing_run& run, const float* const* corner, const std::int64_t* index, terrain_code code,
-              bool unknown) {
+void draw_one(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown) {
     const drawing_style& style = *run.style;
+    // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
+    const screen_corner* reach[3] = {&style.corners[index[0]], &style.corners[index[1]], &style.corners[index[2]]};
+    if (!reaches_pixel_centre(reach, run.picture->width, run.picture->height)) return;
+    const float* corner[3];
+    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     drawn_triangle triangle;
     for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
-    if (!reaches_pixel_centre(*run.picture, triangle.corner)) return;
     triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
-    double normal[3];
-    find_normal(corner, normal);
+    bool has_flat = false;
+    double flat[3];  // the triangle's own normal in the view's terms, of length 1 as the vertices' are
     for (int i = 0; i < 3; ++i) {
         double smooth[3];
-        const bool has_own = style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth);
-        turn_to_view(*style.view, has_own ? smooth : normal, triangle.normal[i]);
-        if (!has_own) {
-            // The triangle's own normal, of length 1 as the vertices' are.
-            double* turned = triangle.normal[i];
-            const double length = std::sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
-            for (int axis = 0; axis < 3 && length > 0; ++axis) turned[axis] /= length;
+        if (style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth)) {
+            turn_to_view(*style.view, smooth, triangle.normal[i]);
+            continue;
         }
+        if (!has_flat) {
+            double normal[3];
+            find_normal(corner, normal);
+            turn_to_view(*style.view, normal, flat);
+            const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
+            for (int axis = 0; axis < 3 && length > 0; ++axis) flat[axis] /= length;
+            has_flat = true;
+        }
+        for (int axis = 0; axis < 3; ++axis) triangle.normal[i][axis] = flat[axis];
     }
     draw_triangle(run.picture, triangle, style.heights);
 }
@@ -170,12 +186,12 @@ void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_co
         if (drawing) mark_corners(run, index);
         return;
     }
-    const float* corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     if (drawing) {
         ++faults->drawn;
-        return draw_one(run, corner, index, code, unknown);
+        return draw_one(run, index, code, unknown);
     }
+    const float* corner[3];
+    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     double normal[3];
     find_normal(corner, normal);
     for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];

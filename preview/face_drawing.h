@@ -13,6 +13,7 @@
 #include "converter/fault_list.h"
 #include "preview/mesh_survey.h"
 #include "preview/picture_view.h"
+#include "preview/screen_corners.h"
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
 #include "preview/vertex_normals.h"
@@ -58,10 +59,12 @@ struct face_source {
 void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
                    run_failure* failure);
 
-// How the last pass draws: seen through view, lit by each corner's normal in
+// How the last pass draws: seen through view, each vertex's pixel centres
+// and fault in corners (from project_vertices), lit by each corner's normal in
 // normals (or, when it is nullptr, each triangle's own, as facets).
 struct drawing_style {
     const picture_view* view = nullptr;
+    const screen_corner* corners = nullptr;
     const vertex_normals* normals = nullptr;
     height_span heights;
 };

@@ -4,6 +4,7 @@
 
 #include "preview/depth_picture.h"
 #include "preview/relief_shading.h"
+#include "preview/screen_corners.h"
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
 #include "preview/vertex_normals.h"
@@ -70,7 +71,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     source.vertices = &vertices;
     source.frame = &frame;
     vertex_normals normals;
-    if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk)) {
+    if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk, plan.thread_count)) {
         preview->failure = too_many_vertices;
         return;
     }
@@ -108,8 +109,14 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         preview->failure = run_failure{status_output_failed, picture_file_name, 0, "too large a picture to hold in memory"};
         return;
     }
+    screen_corners corners;
+    if (!project_vertices(vertices, frame, preview->view, plan.thread_count, &corners)) {
+        preview->failure = too_many_vertices;
+        return;
+    }
     drawing_style style;
     style.view = &preview->view;
+    style.corners = corners.get();
     style.normals = flat ? nullptr : &normals;
     style.heights = span_heights(frame.bulk, up);
     if (!restarted(file, preview)) return;

@@ -61,31 +61,41 @@ void filter_row(int filter, const std::uint8_t* row, const std::uint8_t* above, 
     }
 }
 
-// The usual measure of how well a filtered row compresses: its bytes as
-// signed numbers, summed without their signs; the smallest sum wins.
-std::uint64_t filtered_cost(const std::uint8_t* bytes, std::size_t size) {
-    std::uint64_t cost = 0;
-    for (std::size_t i = 0; i < size; ++i) cost += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-    return cost;
+// The usual measure of how well a filtered byte compresses: the byte as a
+// signed number, without its sign.
+inline unsigned byte_cost(int filtered) {
+    const unsigned byte = static_cast<std::uint8_t>(filtered);
+    return byte < 128 ? byte : 256 - byte;
 }
 
-// Rows [first, end) each after the filter byte of the filter that suits it best.
+// Rows [first, end) each after the filter byte of the filter that suits it
+// best: the one whose filtered bytes sum the least (the first of equal ones),
+// all five summed in one pass over the row, and only the chosen one written.
 void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std::uint8_t* filtered) {
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> trial(row_size);
+    const std::vector<std::uint8_t> none(row_size, 0);  // the row above the first
     for (int y = first; y < end; ++y) {
         const std::uint8_t* row = pixels + row_size * static_cast<std::size_t>(y);
-        const std::uint8_t* above = y > 0 ? row - row_size : nullptr;
-        std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
-        std::uint64_t best = 0;
-        for (int filter = 0; filter < 5; ++filter) {
-            filter_row(filter, row, above, row_size, trial.data());
-            const std::uint64_t cost = filtered_cost(trial.data(), row_size);
-            if (filter > 0 && cost >= best) continue;
-            best = cost;
-            to[0] = static_cast<std::uint8_t>(filter);
-            std::copy(trial.begin(), trial.end(), to + 1);
+        const std::uint8_t* above = y > 0 ? row - row_size : none.data();
+        std::uint64_t cost[5] = {};
+        for (std::size_t i = 0; i < row_size; ++i) {
+            const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+            const int up = above[i];
+            const int up_left = i >= pixel_bytes ? above[i - pixel_bytes] : 0;
+            const int value = row[i];
+            cost[0] += byte_cost(value);
+            cost[1] += byte_cost(value - left);
+            cost[2] += byte_cost(value - up);
+            cost[3] += byte_cost(value - (left + up) / 2);
+            cost[4] += byte_cost(value - paeth(left, up, up_left));
         }
+        int best = 0;
+        for (int filter = 1; filter < 5; ++filter) {
+            if (cost[filter] < cost[best]) best = filter;
+        }
+        std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
+        to[0] = static_cast<std::uint8_t>(best);
+        filter_row(best, row, y > 0 ? above : nullptr, row_size, to + 1);
     }
 }
 
@@ -94,6 +104,9 @@ void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std:
 constexpr std::size_t block_size = std::size_t{1} << 17;
 constexpr int band_rows = 64;
 constexpr std::size_t window_size = std::size_t{1} << 15;
+// Blocks that come to less than this each on average are compressed again
+// as one stream: the few bytes each block's start and end cost would weigh.
+constexpr std::size_t whole_stream_below = 256;
 
 struct compression_run {
     int width = 0;
@@ -104,11 +117,11 @@ struct compression_run {
     std::atomic<bool> failed{false};
 };
 
-// Block index of the rows as raw deflate, primed with the window before it;
-// each but the last ends on a byte, so the blocks follow one another.
-bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
-    const std::size_t start = index * block_size;
-    const std::size_t size = std::min(block_size, rows.size() - start);
+// The rows' bytes [start, start + size) as raw deflate, primed with the
+// window before them; all but the last range end on a byte, so the ranges
+// follow one another.
+bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size, int level,
+                    std::string* out) {
     const bool last = start + size == rows.size();
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
@@ -129,6 +142,12 @@ bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index,
     if (done) out->assign(reinterpret_cast<const char*>(buffer.data()), stream.total_out);
     deflateEnd(&stream);
     return done;
+}
+
+// Block index of the rows, as compress_range gives it.
+bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
+    const std::size_t start = index * block_size;
+    return compress_range(rows, start, std::min(block_size, rows.size() - start), level, out);
 }
 
 bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
@@ -167,8 +186,17 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     run.blocks.resize(rows.empty() ? 1 : (rows.size() + block_size - 1) / block_size);
     run_part_jobs(run.blocks.size(), workers, compress_one_block, &run);
     if (run.failed) return false;
+    std::size_t compressed = 0;
+    for (const std::string& block : run.blocks) compressed += block.size();
     out->assign("\x78\x9c", 2);  // deflate with a 32 KiB window, the default compression; a multiple of 31
-    for (const std::string& block : run.blocks) out->append(block);
+    if (compressed < whole_stream_below * run.blocks.size() && run.blocks.size() > 1) {
+        // Rows this even: one stream at the best level, quick on them.
+        std::string whole;
+        if (!compress_range(rows, 0, rows.size(), best_level, &whole)) return false;
+        out->append(whole);
+    } else {
+        for (const std::string& block : run.blocks) out->append(block);
+    }
     append_big_endian(out, static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), rows.data(),
                                                                static_cast<uInt>(rows.size()))));
     return true;

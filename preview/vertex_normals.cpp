@@ -21,7 +21,8 @@ constexpr double largest_units = 4611686018427387904.0;  // 2^62
 
 }  // namespace
 
-bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds) {
+bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds, int thread_count) {
+    normals->one_worker = thread_count <= 1;
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(std::int64_t))) {
         return false;
     }
@@ -60,7 +61,14 @@ void add_face_normal(vertex_normals* normals, const std::int64_t* index, const d
     for (int corner = 0; corner < 3; ++corner) {
         std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * index[corner];
         for (int axis = 0; axis < 3; ++axis) {
-            if (units[axis] != 0) sum[axis].fetch_add(units[axis], std::memory_order_relaxed);
+            if (normals->one_worker) {
+                // Wrapping as the atomic addition does, so the sums are the same.
+                const std::uint64_t held = static_cast<std::uint64_t>(sum[axis].load(std::memory_order_relaxed));
+                sum[axis].store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(units[axis])),
+                                std::memory_order_relaxed);
+            } else if (units[axis] != 0) {
+                sum[axis].fetch_add(units[axis], std::memory_order_relaxed);
+            }
         }
     }
 }
@@ -87,7 +95,8 @@ void add_through_window(vertex_normals* normals, normal_window* window, const st
         low = index[i] < low ? index[i] : low;
         high = index[i] > high ? index[i] : high;
     }
-    if (high - low >= window_vertices) return add_face_normal(normals, index, normal);
+    // One worker adds straight to the sums: nothing else touches them.
+    if (normals->one_worker || high - low >= window_vertices) return add_face_normal(normals, index, normal);
     if (window->sums.empty()) window->sums.assign(3 * window_vertices, 0);
     if (low < window->first || high >= window->first + window_vertices) {
         flush_normal_window(normals, window);

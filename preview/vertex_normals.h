@@ -20,11 +20,13 @@ struct free_sums {
 struct vertex_normals {
     std::unique_ptr<std::atomic<std::int64_t>[], free_sums> sums;  // x, y and z of each vertex in turn, in 1/scale units
     double scale = 0;
+    bool one_worker = false;  // added to by one thread only: no atomic addition, no window
 };
 
 // Room for count vertices' sums, all 0, in units that suit a mesh of these
-// bounds; false when there is no memory for them. They take 24 bytes a vertex.
-bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds);
+// bounds, added to by up to thread_count workers; false when there is no
+// memory for them. They take 24 bytes a vertex.
+bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds, int thread_count);
 
 // Sets every sum to 0 again.
 void clear_vertex_normals(vertex_normals* normals, std::int64_t count);

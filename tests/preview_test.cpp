@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -21,6 +22,7 @@
 #include "preview/preview_options.h"
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
+#include "preview/screen_corners.h"
 #include "tests/memory_streams.h"
 
 #include <zlib.h>
@@ -203,19 +205,41 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         seed = seed * 1103515245u + 12345u;
         return range * static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
     };
+    // Each corner's normal tilted at random, the colour of one code after another.
+    const auto add_shaded = [&](objmap::drawn_triangle* triangle, int i) {
+        for (auto& normal : triangle->normal) {
+            normal[0] = next(1) - 0.5;
+            normal[1] = next(1) - 0.5;
+            normal[2] = 1;
+        }
+        triangle->colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
+        triangles.push_back(*triangle);
+    };
     for (int i = 0; i < 4000; ++i) {
         objmap::drawn_triangle triangle;
         const bool sliver = i % 2 == 0;
         triangle.corner[0] = {sliver ? 0.2 : next(side), sliver ? 80.0 : next(side), 0.0f};
         triangle.corner[1] = {sliver ? 0.2 : next(side), sliver ? 81.1 : next(side), static_cast<float>(next(2))};
         triangle.corner[2] = {next(side + 40) - 20, next(side + 40) - 20, static_cast<float>(next(4) - 1)};
-        for (auto& normal : triangle.normal) {
-            normal[0] = next(1) - 0.5;
-            normal[1] = next(1) - 0.5;
-            normal[2] = 1;
-        }
-        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
-        triangles.push_back(triangle);
+        add_shaded(&triangle, i);
+    }
+    // Above them, triangles over the whole picture whose heights differ by a
+    // few steps of a float: each raises the floors to about its own height,
+    // so a bound that fell short by a few steps would pass over pixels the
+    // next one wins.
+    for (int i = 0; i < 300; ++i) {
+        objmap::drawn_triangle triangle;
+        const auto steps_above = [&next](float height) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &height, sizeof bits);
+            bits += static_cast<std::uint32_t>(next(24));
+            std::memcpy(&height, &bits, sizeof bits);
+            return height;
+        };
+        triangle.corner[0] = {-side - next(side), -side - next(side), steps_above(3.5f)};
+        triangle.corner[1] = {3.0 * side + next(side), -side - next(side), steps_above(3.5f)};
+        triangle.corner[2] = {-side - next(side), 3.0 * side + next(side), steps_above(3.5f)};
+        add_shaded(&triangle, i);
     }
     const objmap::height_span heights{-1, 0.25};
     objmap::depth_picture together;
@@ -353,6 +377,54 @@ TEST(PreviewView, TheUpAxisIsTheOneTheTrianglesFaceAndAnOptionOverridesIt) {
     const objmap::mesh_preview side = preview_of(coloured_mesh, objmap::axis_z);
     EXPECT_EQ(side.view.width, 200);
     EXPECT_EQ(side.view.height, 8);
+}
+
+TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
+    // Places on and beside pixel centres and edges of a 5 x 5 picture, and far beyond.
+    const float places[] = {-1e30f, -40000, -1.5f, -0.5f, -0.25f, 0, 0.25f, 0.5f, std::nextafter(0.5f, 0.0f),
+                            std::nextafter(0.5f, 1.0f), 1, 1.5f, 2.75f, 4.5f, std::nextafter(4.5f, 9.0f), 5, 5.5f,
+                            40000, 1e30f};
+    objmap::gathered_vertices vertices;
+    const int count = static_cast<int>(std::size(places));
+    vertices.count = count;
+    vertices.coordinates.reset(new float[3 * count]);
+    for (int i = 0; i < count; ++i) {
+        // x to the right, z down the picture: the same place along both.
+        vertices.coordinates[3 * i] = places[i];
+        vertices.coordinates[3 * i + 1] = 0;
+        vertices.coordinates[3 * i + 2] = places[i];
+    }
+    objmap::picture_view view;
+    view.up = objmap::axis_y;
+    view.scale = 1;
+    view.width = view.height = 5;
+    objmap::vertex_frame frame;
+    objmap::screen_corners corners;
+    ASSERT_TRUE(objmap::project_vertices(vertices, frame, view, 3, &corners));
+    // Whether [low, high] holds the centre k + 0.5 of a pixel of the five.
+    const auto holds_centre = [](double low, double high) {
+        for (int k = 0; k < 5; ++k) {
+            if (low <= k + 0.5 && k + 0.5 <= high) return true;
+        }
+        return false;
+    };
+    for (int a = 0; a < count; ++a) {
+        for (int b = a; b < count; ++b) {
+            for (int c : {a, b, (a + b) / 2}) {
+                // Along x the three places; along y all at the middle centre, or all at a.
+                const objmap::screen_corner middle = {corners[a].left, corners[a].right, 2, 2};
+                const objmap::screen_corner* along_x[3] = {&corners[a], &corners[b], &corners[c]};
+                const objmap::screen_corner* across[3] = {&corners[a], &corners[b], &middle};
+                const double low = std::min({places[a], places[b], places[c]});
+                const double high = std::max({places[a], places[b], places[c]});
+                EXPECT_EQ(objmap::reaches_pixel_centre(along_x, 5, 5), holds_centre(low, high))
+                    << places[a] << " " << places[b] << " " << places[c];
+                EXPECT_EQ(objmap::reaches_pixel_centre(across, 5, 5),
+                          holds_centre(std::min<double>(places[a], places[b]), std::max<double>(places[a], places[b])))
+                    << places[a] << " " << places[b];
+            }
+        }
+    }
 }
 
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
@@ -756,9 +828,9 @@ void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int 
     }
 }
 
-// The pixels zlib reads back from a PNG of ours, with every chunk's check
-// tested and the filter of each row noted.
-std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+// The filtered rows zlib reads back from a PNG of ours, with every chunk's
+// check tested; *idat_size is the compressed size.
+std::vector<std::uint8_t> inflate_png_rows(const std::string& png, int width, int height, std::size_t* idat_size) {
     EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     for (std::size_t at = 8; at < png.size();) {
@@ -776,6 +848,15 @@ std::vector<std::uint8_t> decode_png(const std::string& png, int width, int heig
     EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
               Z_OK);
     EXPECT_EQ(size, rows.size());
+    *idat_size = idat.size();
+    return rows;
+}
+
+// The pixels zlib reads back from a PNG of ours, with every chunk's check
+// tested and the filter of each row noted.
+std::vector<std::uint8_t> decode_png(const std::string& png, int width, int height, std::set<int>* filters) {
+    std::size_t idat_size = 0;
+    std::vector<std::uint8_t> rows = inflate_png_rows(png, width, height, &idat_size);
     std::vector<std::uint8_t> decoded;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = rows.data() + (3 * width + 1) * y;
@@ -813,6 +894,52 @@ TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) 
             ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), threads, &on_more));
             EXPECT_TRUE(on_more == png) << threads << " workers";
         }
+    }
+}
+
+TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibsBestOverTheSameRows) {
+    // Hills and valleys with a roughness of their own, in four codes by height.
+    std::ostringstream mesh;
+    constexpr int side = 160;
+    unsigned state = 7;
+    for (int z = 0; z < side; ++z) {
+        for (int x = 0; x < side; ++x) {
+            state = state * 1103515245u + 12345u;
+            const double height = 6 * std::sin(x * 0.07) * std::cos(z * 0.05) + 3 * std::sin((x + 2 * z) * 0.21) +
+                                  0.4 * static_cast<double>((state >> 16) & 0xff) / 255;
+            mesh << "v " << x << " " << height << " " << z << "\n";
+        }
+    }
+    const char* const materials[] = {"ocean", "plain", "forest", "snow"};
+    for (int z = 0; z + 1 < side; ++z) {
+        for (int x = 0; x + 1 < side; ++x) {
+            const int corner = z * side + x + 1;
+            mesh << "usemtl " << materials[(x / 40 + z / 40) % 4] << "\n";
+            mesh << "f " << corner << " " << corner + side << " " << corner + 1 << "\n";
+            mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
+        }
+    }
+    const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
+    ASSERT_EQ(preview.failure.status, 0);
+    // And the picture of a mesh with nothing to draw, whose blocks would
+    // each hold little more than their own start and end.
+    const std::vector<std::uint8_t> empty(3 * 1024 * 1024, 0);
+    struct picture {
+        int width, height;
+        const std::uint8_t* pixels;
+    };
+    for (const picture& each : {picture{preview.view.width, preview.view.height, preview.pixels.data()},
+                                picture{1024, 1024, empty.data()}}) {
+        SCOPED_TRACE(each.width);
+        std::string png;
+        ASSERT_TRUE(objmap::encode_png(each.width, each.height, each.pixels, 4, &png));
+        std::size_t idat_size = 0;
+        const std::vector<std::uint8_t> rows = inflate_png_rows(png, each.width, each.height, &idat_size);
+        std::vector<Bytef> best(compressBound(static_cast<uLong>(rows.size())));
+        uLongf best_size = static_cast<uLongf>(best.size());
+        ASSERT_EQ(compress2(best.data(), &best_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+        const double file_at_best = static_cast<double>(png.size() - idat_size + best_size);
+        EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best);
     }
 }
 
