@@ -45,8 +45,8 @@ part_plan plan_in_parts(int cpus, std::uint64_t input_size);
 // The workers of a pass over the parts: the plan's threads, each with a read buffer.
 job_workers reading_workers(const part_plan& plan);
 
-// What the calling worker does while the others count: first(context), after
-// which a set *stop counts no further part.
+// What is done while the parts are counted: first(context), after which a set
+// *stop counts no further part.
 struct part_counting_start {
     void (*first)(void* context) = nullptr;
     void* context = nullptr;
@@ -57,7 +57,8 @@ struct part_counting_start {
 // began) on the plan's workers, each part with count_part, none after the
 // first in which the input ended; when notes_material, each part but the last
 // notes its last material. Runs start, when given, on the calling worker
-// first. One note a part, for settle_parts.
+// before its parts, or on a thread of its own beside the only worker of an
+// input of 4 MiB or more. One note a part, for settle_parts.
 std::vector<part_note> count_all_parts(const byte_source& file, std::uint64_t input_size, const part_plan& plan,
                                        bool notes_material, const part_counting_start* start = nullptr);
 
