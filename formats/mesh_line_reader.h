@@ -104,6 +104,12 @@ inline bool read_mesh_line(mesh_input* input, mesh_line* line) {
     return read_mesh_line_at_edge(input, line);
 }
 
+// Whether the line just read has its whole window buffered from its start,
+// as every line of take_buffered_lines has: the straight ways may read it.
+inline bool has_line_window(const mesh_input& input, const mesh_line& line) {
+    return line.text >= input.buffer && line.text < input.quick_end;
+}
+
 // The whole lines buffered from where the input stands, for a pass that
 // looks at many lines at once: [*begin, *end) ends right after a line feed,
 // and every line in it is one that read_mesh_line would give in turn (through

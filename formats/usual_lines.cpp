@@ -54,6 +54,27 @@ inline char* write_usual_coordinate(const char** at, char* out) {
     return end;
 }
 
+// The length of the usual literal at p, whose first eight bytes are word: one
+// to seven digits, no leading zero, followed by one space, or when last by
+// the end of the numbers at end; 0 for anything else.
+inline int usual_literal_length(const char* p, std::uint64_t word, const char* end, bool last) {
+    const int n = leading_digits_in_word(word);
+    if (n == 0 || n == 8 || (word & 0xff) == '0') return 0;
+    return (last ? p + n == end : p[n] == ' ') ? n : 0;
+}
+
+// Reads the usual literal at *at as write_usual_index takes it, into its
+// 0-based index; false for anything else.
+inline bool read_usual_index(const char** at, const char* end, bool last, std::int64_t* index) {
+    const char* p = *at;
+    const std::uint64_t word = load_eight_bytes(p);
+    const int n = usual_literal_length(p, word, end, last);
+    if (n == 0) return false;
+    *at = p + n + 1;
+    *index = static_cast<std::int64_t>(value_of_leading_digits(word, n)) - 1;
+    return true;
+}
+
 // The usual literal at *at (one to seven digits, no leading zero) followed by
 // one space, or when last by the end of the numbers at end: writes its
 // 0-based index text at out and returns its end, moving *at past the literal
@@ -61,9 +82,8 @@ inline char* write_usual_coordinate(const char** at, char* out) {
 inline char* write_usual_index(const char** at, const char* end, bool last, char* out) {
     const char* p = *at;
     const std::uint64_t word = load_eight_bytes(p);
-    const int n = leading_digits_in_word(word);
-    if (n == 0 || n == 8 || (word & 0xff) == '0') return nullptr;
-    if (last ? p + n != end : p[n] != ' ') return nullptr;
+    const int n = usual_literal_length(p, word, end, last);
+    if (n == 0) return nullptr;
     *at = p + n + 1;
     store_eight_bytes(word, out);
     // The literal's own digits less one: its last digit one less, or, in one
@@ -152,6 +172,21 @@ bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_fa
     face->index[1].length = static_cast<std::uint8_t>(b_end - b);
     face->index[2].length = static_cast<std::uint8_t>(c_end - c);
     finish_record(output, c_end);
+    return true;
+}
+
+bool read_usual_face_line(const mesh_line& line, std::int64_t* index) {
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ') return false;
+    const char* end = line.text + line.number_end;
+    const char* p = line.text + 2;
+    std::int64_t a, b, c;
+    if (!read_usual_index(&p, end, false, &a) || !read_usual_index(&p, end, false, &b) ||
+        !read_usual_index(&p, end, true, &c)) {
+        return false;
+    }
+    index[0] = a;
+    index[1] = b;
+    index[2] = c;
     return true;
 }
 

@@ -34,4 +34,9 @@ bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mes
 // failed write.
 bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output);
 
+// A face line of translate_usual_face_line's shape: its three 0-based
+// indices into index[0..2], as read_face_corners gives them, for a pass that
+// wants their values. False, having written nothing, for any other line.
+bool read_usual_face_line(const mesh_line& line, std::int64_t* index);
+
 }  // namespace objmap

@@ -9,6 +9,7 @@
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "formats/usual_lines.h"
 #include "preview/relief_shading.h"
 
 namespace objmap {
@@ -265,6 +266,15 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 break;
             }
             case line_kind::face: {
+                // The usual "f a b c" supplies all three indices: its triangle at once.
+                if (has_line_window(input, line) && read_usual_face_line(line, own.held)) {
+                    own.fields_held = 3;
+                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                                  &own.window);
+                    ++triangles;
+                    if (run->style != nullptr) count_material_triangles(1, entry, line_number, &own.triangles);
+                    break;
+                }
                 face_corners corners = start_face_corners(line, vertices_seen);
                 const std::int64_t records = read_face_fan(
                     &corners, own.held, &own.fields_held,

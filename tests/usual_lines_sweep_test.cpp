@@ -129,6 +129,17 @@ void expect_face_line_agrees(const std::string& text, objmap::terrain_code code,
         ASSERT_EQ(flushed(&straight), "") << text;
         ASSERT_EQ(held_texts(straight_face), before) << text;
     }
+    // The same lines as numbers, whatever the code: the values the corner reading gives.
+    std::int64_t exact_values[3] = {};
+    objmap::face_corners value_corners = objmap::start_face_corners(padded.line, 1000);
+    objmap::read_face_corners(&value_corners, exact_values, 3);
+    std::int64_t values[3] = {-7, -7, -7};
+    memory_output any_code;
+    open_memory_output(&any_code);
+    objmap::held_face any_code_face;
+    const bool usual = objmap::translate_usual_face_line(padded.line, 0, &any_code_face, &any_code.output);
+    ASSERT_EQ(objmap::read_usual_face_line(padded.line, values), usual) << text;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(values[i], usual ? exact_values[i] : -7) << text;
   }
 }
 
