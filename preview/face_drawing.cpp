@@ -248,7 +248,24 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
-        switch (classify_line(line)) {
+        // Vertex and face lines are told by their first two bytes where the
+        // buffer holds them; the usual "f a b c" supplies all three indices:
+        // its triangle at once.
+        line_kind kind;
+        if (has_line_window(input, line) && starts_vertex_or_face(line.text)) {
+            if (line.text[0] == 'f' && read_usual_face_line(line, own.held)) {
+                own.fields_held = 3;
+                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                              &own.window);
+                ++triangles;
+                if (run->style != nullptr) count_material_triangles(1, entry, line_number, &own.triangles);
+                continue;
+            }
+            kind = line.text[0] == 'v' ? line_kind::vertex : line_kind::face;
+        } else {
+            kind = classify_line(line);
+        }
+        switch (kind) {
             case line_kind::vertex:
                 if (notes_strays && vertices_seen < vertices.count &&
                     is_stray(*run->source.frame, vertices.coordinates.get() + 3 * vertices_seen)) {
@@ -266,15 +283,6 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 break;
             }
             case line_kind::face: {
-                // The usual "f a b c" supplies all three indices: its triangle at once.
-                if (has_line_window(input, line) && read_usual_face_line(line, own.held)) {
-                    own.fields_held = 3;
-                    take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last,
-                                  &own.window);
-                    ++triangles;
-                    if (run->style != nullptr) count_material_triangles(1, entry, line_number, &own.triangles);
-                    break;
-                }
                 face_corners corners = start_face_corners(line, vertices_seen);
                 const std::int64_t records = read_face_fan(
                     &corners, own.held, &own.fields_held,
