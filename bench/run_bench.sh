@@ -191,6 +191,41 @@ echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
 [ "${legs_differ:-no}" = no ] || exit 1
 
+# Times objmap in DIR beside another program in OTHER_DIR, alternating, for
+# $runs rounds on one CPU and on all (in the order ORDER: all-first or
+# one-first), and sets beside_rows, a line a leg (its medians, their ratio and the
+# peaks in MiB), and beside_same: yes, or where the other program's OUTPUT first
+# differed from REFERENCE in OTHER_DIR.
+#   time_beside_objmap DIR OTHER_DIR OTHER_TOOL OUTPUT REFERENCE OTHER_NAME ORDER
+time_beside_objmap() {
+  local dir=$1 other_dir=$2 other_tool=$3 output=$4 reference=$5 other_name=$6 order=$7
+  local -a prefixes=("" "$one_cpu")
+  local -a names=("all CPUs" "1 CPU")
+  if [ "$order" = one-first ]; then prefixes=("$one_cpu" ""); names=("1 CPU" "all CPUs"); fi
+  command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
+  beside_same=yes
+  beside_rows=()
+  local i t peak
+  for i in "${!prefixes[@]}"; do
+    local prefix=${prefixes[$i]} map_times=() other_times=() map_peaks=() other_peaks=()
+    for ((run = 1; run <= runs; ++run)); do
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"; map_times+=("$t") map_peaks+=("$peak")
+      # shellcheck disable=SC2086
+      read -r t peak <<< "$(measure_in "$other_dir" $prefix "$other_tool")"; other_times+=("$t") other_peaks+=("$peak")
+      cmp -s "$other_dir/$output" "$other_dir/$reference" || [ "$beside_same" != yes ] || beside_same="NO (${names[$i]}, round $run)"
+      printf '   %s, run %d: objmap %.3f s, %s %.3f s\n' "${names[$i]}" "$run" "${map_times[-1]}" "$other_name" "${other_times[-1]}"
+    done
+    local mt ot mp op
+    mt=$(printf '%s\n' "${map_times[@]}" | median)
+    ot=$(printf '%s\n' "${other_times[@]}" | median)
+    mp=$(printf '%s\n' "${map_peaks[@]}" | sort -g | tail -1)
+    op=$(printf '%s\n' "${other_peaks[@]}" | sort -g | tail -1)
+    beside_rows+=("$(awk -v leg="${names[$i]}" -v mt="$mt" -v ot="$ot" -v mp="$mp" -v op="$op" 'BEGIN {
+      printf "%-10s %10.3f %12.3f %8.2f %12.2f %14.2f", leg, mt, ot, ot / mt, mp / 1024, op / 1024 }')")
+  done
+}
+
 # objmap-preview beside objmap on a mesh of the cache (the 500 MB mesh, then
 # the slivers), on all CPUs and on one (the first CPU of the shell's), runs
 # alternating: wall seconds and peak memory, and the preview's ratio to
@@ -202,34 +237,13 @@ preview_leg() {
   echo "== preview leg: objmap-preview beside objmap, $name, $runs runs each, alternating"
   measure_in "$dir" "$preview_tool" >/dev/null
   cp "$dir/map-preview.png" "$dir/reference-preview.png"
-  local same_picture=yes
-  local -a prefixes=("" "$one_cpu")
-  local -a names=("all CPUs" "1 CPU")
-  command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
-  local rows=() i t peak
-  for i in "${!prefixes[@]}"; do
-    local prefix=${prefixes[$i]} map_times=() preview_times=() map_peaks=() preview_peaks=()
-    for ((run = 1; run <= runs; ++run)); do
-      # shellcheck disable=SC2086
-      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"; map_times+=("$t") map_peaks+=("$peak")
-      # shellcheck disable=SC2086
-      read -r t peak <<< "$(measure_in "$dir" $prefix "$preview_tool")"; preview_times+=("$t") preview_peaks+=("$peak")
-      cmp -s "$dir/map-preview.png" "$dir/reference-preview.png" || same_picture="NO (${names[$i]}, round $run)"
-      printf '   %s, run %d: objmap %.3f s, objmap-preview %.3f s\n' "${names[$i]}" "$run" "${map_times[-1]}" "${preview_times[-1]}"
-    done
-    local mt pt mp pp
-    mt=$(printf '%s\n' "${map_times[@]}" | median)
-    pt=$(printf '%s\n' "${preview_times[@]}" | median)
-    mp=$(printf '%s\n' "${map_peaks[@]}" | sort -g | tail -1)
-    pp=$(printf '%s\n' "${preview_peaks[@]}" | sort -g | tail -1)
-    rows+=("$(awk -v leg="${names[$i]}" -v mt="$mt" -v pt="$pt" -v mp="$mp" -v pp="$pp" 'BEGIN {
-      printf "%-10s %10.3f %12.3f %8.2f %12.2f %14.2f", leg, mt, pt, pt / mt, mp / 1024, pp / 1024 }')")
-  done
+  time_beside_objmap "$dir" "$dir" "$preview_tool" map-preview.png reference-preview.png objmap-preview all-first
+  local same_picture=$beside_same
   rm -f "$dir/reference-preview.png" "$dir/map-preview.png" "$dir/map-preview.html"
   echo
   echo "== preview leg results ($name, medians of $runs runs; all CPUs = $all_cpus)"
   printf '%-10s %10s %12s %8s %12s %14s\n' leg "objmap s" "preview s" ratio "objmap MiB" "preview MiB"
-  printf '%s\n' "${rows[@]}"
+  printf '%s\n' "${beside_rows[@]}"
   echo "map-preview.png of every run equals that of the first: $same_picture"
   [ "$same_picture" = yes ]
 }
@@ -260,29 +274,8 @@ reverse_leg() {
   cp "$dir/map.txt" "$work/map.txt"
   measure_in "$work" "$reverse_tool" >/dev/null
   cp "$work/map-from-txt.obj" "$work/reference.obj"
-  local same_mesh=yes
-  local -a prefixes=("$one_cpu" "")
-  local -a names=("1 CPU" "all CPUs")
-  command -v taskset >/dev/null 2>&1 || { prefixes=(""); names=("all CPUs"); }
-  local rows=() i t peak
-  for i in "${!prefixes[@]}"; do
-    local prefix=${prefixes[$i]} map_times=() reverse_times=() map_peaks=() reverse_peaks=()
-    for ((run = 1; run <= runs; ++run)); do
-      # shellcheck disable=SC2086
-      read -r t peak <<< "$(measure_in "$dir" $prefix "$tool")"; map_times+=("$t") map_peaks+=("$peak")
-      # shellcheck disable=SC2086
-      read -r t peak <<< "$(measure_in "$work" $prefix "$reverse_tool")"; reverse_times+=("$t") reverse_peaks+=("$peak")
-      cmp -s "$work/map-from-txt.obj" "$work/reference.obj" || same_mesh="NO (${names[$i]}, round $run)"
-      printf '   %s, run %d: objmap %.3f s, objmap-reverse %.3f s\n' "${names[$i]}" "$run" "${map_times[-1]}" "${reverse_times[-1]}"
-    done
-    local mt rt mp rp
-    mt=$(printf '%s\n' "${map_times[@]}" | median)
-    rt=$(printf '%s\n' "${reverse_times[@]}" | median)
-    mp=$(printf '%s\n' "${map_peaks[@]}" | sort -g | tail -1)
-    rp=$(printf '%s\n' "${reverse_peaks[@]}" | sort -g | tail -1)
-    rows+=("$(awk -v leg="${names[$i]}" -v mt="$mt" -v rt="$rt" -v mp="$mp" -v rp="$rp" 'BEGIN {
-      printf "%-10s %10.3f %12.3f %8.2f %12.2f %14.2f", leg, mt, rt, rt / mt, mp / 1024, rp / 1024 }')")
-  done
+  time_beside_objmap "$dir" "$work" "$reverse_tool" map-from-txt.obj reference.obj objmap-reverse one-first
+  local same_mesh=$beside_same
   # The round trip: objmap on the mesh gives back the same map.txt.
   mv "$work/reference.obj" "$work/back/map.obj"
   measure_in "$work/back" "$tool" >/dev/null
@@ -292,7 +285,7 @@ reverse_leg() {
   echo
   echo "== reverse leg results ($name: $(wc -c < "$dir/map.txt") bytes of map.txt; medians of $runs runs; all CPUs = $all_cpus)"
   printf '%-10s %10s %12s %8s %12s %14s\n' leg "objmap s" "reverse s" ratio "objmap MiB" "reverse MiB"
-  printf '%s\n' "${rows[@]}"
+  printf '%s\n' "${beside_rows[@]}"
   echo "map-from-txt.obj of every run equals that of the first: $same_mesh"
   echo "objmap turns map-from-txt.obj back into the same map.txt: $same_map"
   [ "$same_mesh" = yes ] && [ "$same_map" = yes ]
