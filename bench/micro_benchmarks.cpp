@@ -3,6 +3,7 @@
 // benchmark's label); the whole passes report GB_per_s of input (decimal gigabytes).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
 #include "formats/terrain_mesh_writer.h"
+#include "formats/usual_lines.h"
 #include "numbers/text_scan.h"
 
 namespace {
@@ -114,6 +116,8 @@ void fill_lines(int variant, mesh_lines* lines) {
         lines->arena.append(line.text, line.length);
         lines->arena.push_back('\n');
     }
+    // The straight ways may read usual_line_reach bytes from a line's start.
+    lines->arena.append(objmap::usual_line_reach, '\n');
     for (kept& k : kept_lines) {
         k.line.text = lines->arena.data() + k.offset;
         if (k.kind == objmap::line_kind::vertex) {
@@ -185,6 +189,35 @@ void number_reading(benchmark::State& state) {
     state.counters["per_item"] = time_per_item(count);
 }
 BENCHMARK(number_reading)->Unit(benchmark::kMillisecond);
+
+// Vertex line reading: the three coordinates of every vertex line as floats,
+// by the line parser (0), or by the usual line's straight way where it
+// takes the line and the parser where it doesn't (1), as the preview's
+// vertex pass reads them.
+void vertex_line_reading(benchmark::State& state) {
+    const mesh_lines& lines = lines_of(0);
+    const bool straight = state.range(0) == 1;
+    // The first lines, as many as a read buffer of the preview holds, again
+    // and again: the pass reads lines just read into the cache.
+    const std::size_t count = std::min<std::size_t>(lines.vertex.size(), 12000);
+    std::vector<float> values(3 * count);
+    for (auto _ : state) {
+        float* out = values.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const objmap::mesh_line& line = lines.vertex[i];
+            if (!straight || !objmap::read_usual_vertex_line(line, out)) objmap::parse_vertex_values(line, out);
+            out += 3;
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < count; ++i) taken += objmap::read_usual_vertex_line(lines.vertex[i], values.data()) ? 1 : 0;
+    state.counters["taken"] = static_cast<double>(taken);
+    state.SetLabel(straight ? "item: vertex line, usual way" : "item: vertex line, parser");
+    state.counters["per_item"] = time_per_item(count);
+}
+BENCHMARK(vertex_line_reading)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Coordinate text reading: every coordinate of the vertex lines read straight
 // into its record text, as the vertex line parser reads it.

@@ -4,27 +4,79 @@
 #include <cstring>
 
 #include "numbers/coordinate_text.h"
+#include "numbers/decimal_to_float.h"
 #include "numbers/text_scan.h"
 
 namespace objmap {
 
 namespace {
 
-// Writes the text of the usual coordinate at *at to out, as format_coordinate
-// writes its float, and returns its end; moves *at past the number. nullptr
-// when the number isn't of the usual shape or is too near a halfway point.
-// The text is the number's own up to its second decimal, one hundredth more
-// when the rest rounds up (round_to_hundredths' rule, without its division).
-inline char* write_usual_coordinate(const char** at, char* out) {
-    const char* start = *at;
+// The usual coordinate's shape, as its words: an optional '-', one to four
+// integer digits (no leading zero), '.' and one to seven decimals.
+struct usual_coordinate {
+    std::uint64_t integer_word;   // the eight bytes from its first digit
+    int integer_digits;
+    const char* fraction;         // its first decimal
+    std::uint64_t fraction_word;  // the eight bytes from there
+    int fraction_digits;
+};
+
+// Reads the shape of the number at start into *number; false when it isn't
+// the usual coordinate's.
+inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
     const char* p = start + (*start == '-' ? 1 : 0);
     const std::uint64_t integer_word = load_eight_bytes(p);
     const int n = leading_digits_in_word(integer_word);
-    if (n == 0 || n > 4 || p[n] != '.' || (n > 1 && (integer_word & 0xff) == '0')) return nullptr;
+    if (n == 0 || n > 4 || p[n] != '.' || (n > 1 && (integer_word & 0xff) == '0')) return false;
     const char* fraction = p + n + 1;
     const std::uint64_t fraction_word = load_eight_bytes(fraction);
     const int q = leading_digits_in_word(fraction_word);
-    if (q < 2 || q == 8) return nullptr;
+    if (q == 0 || q == 8) return false;
+    number->integer_word = integer_word;
+    number->integer_digits = n;
+    number->fraction = fraction;
+    number->fraction_word = fraction_word;
+    number->fraction_digits = q;
+    return true;
+}
+
+// Reads the usual coordinate at *at into the float nearest to it, as
+// read_coordinate_in does, and moves *at past it. False, having stored
+// nothing, when the number isn't of the usual shape, or in the rare case
+// where rounding through a double can't be sure. Inlined each time, as the
+// text's writing is: a call a coordinate took a third of its time.
+[[gnu::always_inline]] inline bool read_usual_coordinate(const char** at, float* value) {
+    usual_coordinate number;
+    if (!scan_usual_coordinate(*at, &number)) return false;
+    const int q = number.fraction_digits;
+    const std::uint32_t integer =
+        value_of_up_to_four_digits(static_cast<std::uint32_t>(number.integer_word), number.integer_digits);
+    // All the digits as one integer, below 10^11 < 2^53, and 10^q: both exact
+    // doubles, so the division rounds once.
+    const std::uint64_t digits = std::uint64_t{integer} * static_cast<std::uint32_t>(powers_of_ten[q]) +
+                                 value_of_leading_digits(number.fraction_word, q);
+    const double wide = static_cast<double>(static_cast<std::int64_t>(digits)) / exact_power_of_ten(q);
+    if (!narrow_to_float(wide, **at == '-', value)) return false;
+    *at = number.fraction + q;
+    return true;
+}
+
+// Writes the text of the usual coordinate at *at to out, as format_coordinate
+// writes its float, and returns its end; moves *at past the number. nullptr
+// when the number isn't of the usual shape with two decimals or more, or is
+// too near a halfway point. The text is the number's own up to its second
+// decimal, one hundredth more when the rest rounds up (round_to_hundredths'
+// rule, without its division).
+inline char* write_usual_coordinate(const char** at, char* out) {
+    const char* start = *at;
+    usual_coordinate number;
+    if (!scan_usual_coordinate(start, &number)) return nullptr;
+    const std::uint64_t integer_word = number.integer_word;
+    const int n = number.integer_digits;
+    const char* fraction = number.fraction;
+    const std::uint64_t fraction_word = number.fraction_word;
+    const int q = number.fraction_digits;
+    if (q < 2) return nullptr;
     char* end = out + (fraction + 2 - start);
     std::memcpy(out, start, 8);  // the longest usual text, "-1234.56", has eight bytes
     if (q > 2) {
@@ -131,6 +183,19 @@ bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mes
     vertex->length[1] = static_cast<std::uint8_t>(y_end - y);
     vertex->length[2] = static_cast<std::uint8_t>(z_end - z);
     finish_record(output, z_end);
+    return true;
+}
+
+bool read_usual_vertex_line(const mesh_line& line, float* value) {
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ') return false;
+    const char* p = line.text + 2;
+    float x, y, z;
+    if (!read_usual_coordinate(&p, &x) || *p++ != ' ') return false;
+    if (!read_usual_coordinate(&p, &y) || *p++ != ' ') return false;
+    if (!read_usual_coordinate(&p, &z) || p != line.text + line.number_end) return false;
+    value[0] = x;
+    value[1] = y;
+    value[2] = z;
     return true;
 }
 

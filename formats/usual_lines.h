@@ -26,6 +26,14 @@ static_assert(usual_line_reach <= line_window, "take_buffered_lines buffers a wi
 // hundredths, and after a failed write.
 bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mesh_output* output);
 
+// A vertex line of translate_usual_vertex_line's shape, with one decimal or
+// more, however near a halfway point its coordinates are: its x, y and z
+// into value[0..2], each correctly rounded to single precision, as
+// parse_vertex_values reads them, for a pass that wants their values. False,
+// having stored nothing, for any other line, and for the rare coordinate
+// whose rounding through a double can't be sure.
+bool read_usual_vertex_line(const mesh_line& line, float* value);
+
 // A face line "f a b c" of three positive indices of one to seven digits (no
 // leading zero), one space apart, the last ending the line's numbers, and a
 // code of one or two digits: writes its face record and holds the three

@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
 
-// 10^exponent, 0 to 22, as a double: exact, since 5^22 < 2^53. (As signed
-// integers the powers convert in one instruction.)
-double exact_power_of_ten(int exponent) {
-    if (exponent <= 18) return static_cast<double>(static_cast<std::int64_t>(powers_of_ten[exponent]));
-    return static_cast<double>(static_cast<std::int64_t>(powers_of_ten[18])) *
-           static_cast<double>(static_cast<std::int64_t>(powers_of_ten[exponent - 18]));
-}
-
 }  // namespace
 
 bool convert_decimal_fast(const decimal_number& number, float* value) {
@@ -51,13 +43,7 @@ bool convert_decimal_fast(const decimal_number& number, float* value) {
     // Only results in the normal single-precision range, below 2^127, are
     // taken here; subnormals and the overflow edge go to the exact reader.
     if (biased_exponent < 1023 - 126 || biased_exponent > 1023 + 126) return false;
-    // Rounding the double to single precision is right unless the double sits
-    // exactly halfway between two floats: the decimal may lie on either side.
-    const std::uint64_t dropped = bits & ((std::uint64_t{1} << 29) - 1);
-    if (dropped == (std::uint64_t{1} << 28)) return false;
-    const float narrow = static_cast<float>(wide);
-    *value = number.negative ? -narrow : narrow;
-    return true;
+    return narrow_to_float(wide, number.negative, value);
 }
 
 float convert_decimal(const decimal_number& number) {

@@ -14,12 +14,6 @@ vertex_bounds empty_bounds() {
     return bounds;
 }
 
-void widen_bounds(vertex_bounds* bounds, int axis, float value) {
-    if (!std::isfinite(value)) return;
-    if (value < bounds->low[axis]) bounds->low[axis] = value;
-    if (value > bounds->high[axis]) bounds->high[axis] = value;
-}
-
 double bounds_extent(const vertex_bounds& bounds, int axis) {
     if (bounds.low[axis] > bounds.high[axis]) return 0;
     return static_cast<double>(bounds.high[axis]) - static_cast<double>(bounds.low[axis]);

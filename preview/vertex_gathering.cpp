@@ -10,6 +10,7 @@
 #include "formats/byte_search.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
+#include "formats/usual_lines.h"
 
 namespace objmap {
 
@@ -132,25 +133,8 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
     zero_free_run zero_free;
-    mesh_line line;
-    while (at_line_start && read_mesh_line(&input, &line)) {
-        ++line_number;
-        const bool first_of_file = index == 0 && line_number == 1;
-        const bool zero = may_hold_zero(input, line, &zero_free);
-        const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
-        if (kind != line_kind::vertex) {
-            faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
-            continue;
-        }
-        if (seen == counted.counts.vertex_lines) {
-            ++seen;  // more than counted: a changed file, and no room for it
-            break;
-        }
-        const int supplied = parse_vertex_values(line, held);
-        if (supplied < 3) {
-            note_fault(&own.short_lines, line_number);
-            if (own.decimal_comma_line == 0 && has_decimal_comma(line)) own.decimal_comma_line = line_number;
-        }
+    // Takes the vertex line just read, whose values are held, into its place.
+    const auto take_vertex = [&](int supplied) {
         if (supplied > fields_held) fields_held = supplied;
         for (int axis = 0; axis < 3; ++axis) {
             out[axis] = held[axis];
@@ -159,6 +143,53 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         }
         out += 3;
         ++seen;
+    };
+    // Any line the usual vertex line's straight way didn't take; false to stop.
+    const auto take_line = [&](const mesh_line& line) {
+        const bool first_of_file = index == 0 && line_number == 1;
+        const bool zero = may_hold_zero(input, line, &zero_free);
+        const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
+        if (kind != line_kind::vertex) {
+            faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
+            return true;
+        }
+        if (seen == counted.counts.vertex_lines) {
+            ++seen;  // more than counted: a changed file, and no room for it
+            return false;
+        }
+        const int supplied = parse_vertex_values(line, held);
+        if (supplied < 3) {
+            note_fault(&own.short_lines, line_number);
+            if (own.decimal_comma_line == 0 && has_decimal_comma(line)) own.decimal_comma_line = line_number;
+        }
+        take_vertex(supplied);
+        return true;
+    };
+    bool more = at_line_start;
+    while (more) {
+        const char* begin;
+        const char* end;
+        if (take_buffered_lines(&input, &begin, &end)) {
+            visit_lines(begin, end, [&](const char* text, const char* feed) {
+                const mesh_line line = line_before_feed(text, feed);
+                ++line_number;
+                // The usual vertex line, "v" and three short decimals: it
+                // holds no zero byte, and the file's first line is looked at
+                // for UTF-16 the other way.
+                if (text[0] == 'v' && text[1] == ' ' && (index != 0 || line_number != 1) &&
+                    seen < counted.counts.vertex_lines && read_usual_vertex_line(line, held)) {
+                    take_vertex(3);
+                } else {
+                    more = take_line(line);
+                }
+                return more;
+            });
+            continue;
+        }
+        mesh_line line;
+        if (!read_mesh_line(&input, &line)) break;
+        ++line_number;
+        more = take_line(line);
     }
     noted.lines = line_number;
     own.fields_held = fields_held;

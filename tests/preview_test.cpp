@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,9 @@
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
 #include "preview/screen_corners.h"
+#include "preview/vertex_gathering.h"
+#include "formats/line_kind.h"
+#include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
 
 #include <zlib.h>
@@ -650,6 +654,86 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
             EXPECT_EQ(objmap::describe_mesh(parts), summary);
             EXPECT_EQ(parts.view.up, whole.view.up);
             EXPECT_TRUE(parts.pixels == whole.pixels);
+        }
+    }
+}
+
+// Vertex lines of the usual shape, read straight into their floats, among
+// every other kind (short ones, whole numbers, exponents, a zero byte,
+// CR LF, comments, faces, a line longer than the reader keeps): on every
+// part size and thread count each vertex's coordinates are the line parser's
+// floats bit for bit, with the fields a short line lacks held from the line
+// before, and the short lines are those the parser finds.
+TEST(PreviewVertices, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
+    std::mt19937_64 random(4242);
+    const auto usual = [&random]() {
+        std::string number = random() % 2 ? "-" : "";
+        number += std::to_string(random() % (random() % 2 ? 10 : 10000)) + ".";
+        const int decimals = 1 + static_cast<int>(random() % 7);
+        for (int d = 0; d < decimals; ++d) number += static_cast<char>('0' + random() % 10);
+        return number;
+    };
+    std::string mesh = "v 1.25 2.5 -3.125\n# vertices\n";
+    for (int i = 0; i < 4000; ++i) {
+        const int kind = static_cast<int>(random() % 40);
+        if (kind == 0) mesh += "v " + usual() + "\n";
+        else if (kind == 1) mesh += "v " + std::to_string(i) + " 2 " + std::to_string(i % 7) + "\n";
+        else if (kind == 2) mesh += "v " + usual() + " 1e-3 " + usual() + "\n";
+        else if (kind == 3) mesh += std::string("v 1.5 2.5\0 3.5\n", 15);
+        else if (kind == 4) mesh += "v " + usual() + " " + usual() + " " + usual() + "\r\n";
+        else if (kind == 5) mesh += "f 1 2 3\n# " + std::string(random() % 3 == 0 ? 1500 : 10, 'x') + "\n";
+        else if (kind == 6) mesh += "v 1,5 2,5 3,5\n";
+        else mesh += "v " + usual() + " " + usual() + " " + usual() + "\n";
+    }
+    mesh += "f 1 2 3\n";
+    // The parser's floats, line by line.
+    std::vector<float> expected;
+    std::vector<std::int64_t> short_lines;
+    std::int64_t first_comma_line = 0;
+    {
+        objmap_test::memory_file file;
+        file.bytes = mesh;
+        std::vector<char> buffer(objmap::minimum_input_capacity);
+        objmap::mesh_input input;
+        objmap::open_mesh_input(&input, objmap_test::memory_source(&file), buffer.data(), buffer.size());
+        objmap::mesh_line line;
+        float held[3] = {0, 0, 0};
+        for (std::int64_t number = 1; objmap::read_mesh_line(&input, &line); ++number) {
+            if (objmap::classify_line_start(line) != objmap::line_kind::vertex) continue;
+            if (objmap::parse_vertex_values(line, held) < 3) {
+                short_lines.push_back(number);
+                const bool comma = std::string(line.text, line.length).find(',') != std::string::npos;
+                if (comma && first_comma_line == 0) first_comma_line = number;
+            }
+            expected.insert(expected.end(), held, held + 3);
+        }
+    }
+    ASSERT_GT(short_lines.size(), 100u);
+    for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{97}, std::uint64_t{333}, std::uint64_t{4096}}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << part_size << " bytes a part, " << threads << " threads");
+            objmap_test::memory_file file;
+            file.bytes = mesh;
+            const objmap::byte_source source = objmap_test::memory_source(&file);
+            const objmap::part_plan plan = plan_of(threads, part_size);
+            objmap::mesh_survey survey;
+            objmap::count_mesh(source, mesh.size(), plan, &survey);
+            int error = 0;
+            ASSERT_TRUE(source.rewind(source.context, &error));
+            objmap::gathered_vertices vertices;
+            objmap::run_failure failure;
+            ASSERT_TRUE(objmap::gather_vertices(source, plan, &survey, &vertices, &failure));
+            ASSERT_EQ(failure.status, 0);
+            ASSERT_EQ(3 * vertices.count, static_cast<std::int64_t>(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(std::memcmp(&vertices.coordinates[i], &expected[i], sizeof(float)), 0)
+                    << "vertex " << i / 3 << ": " << vertices.coordinates[i] << " against " << expected[i];
+            }
+            ASSERT_EQ(vertices.short_lines.count, static_cast<std::int64_t>(short_lines.size()));
+            EXPECT_EQ(vertices.decimal_comma_line, first_comma_line);
+            for (int i = 0; i < vertices.short_lines.lines_kept; ++i) {
+                EXPECT_EQ(vertices.short_lines.lines[i], short_lines[static_cast<std::size_t>(i)]);
+            }
         }
     }
 }
