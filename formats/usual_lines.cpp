@@ -43,9 +43,8 @@ inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
 // Reads the usual coordinate at *at into the float nearest to it, as
 // read_coordinate_in does, and moves *at past it. False, having stored
 // nothing, when the number isn't of the usual shape, or in the rare case
-// where rounding through a double can't be sure. Inlined each time, as the
-// text's writing is: a call a coordinate took a third of its time.
-[[gnu::always_inline]] inline bool read_usual_coordinate(const char** at, float* value) {
+// where rounding through a double can't be sure.
+inline bool read_usual_coordinate(const char** at, float* value) {
     usual_coordinate number;
     if (!scan_usual_coordinate(*at, &number)) return false;
     const int q = number.fraction_digits;

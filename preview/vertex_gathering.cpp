@@ -107,6 +107,63 @@ std::int64_t note_part_without_vertices(mesh_input* input, bool starts_file, par
     return vertex_lines;
 }
 
+// Where a part's reading of its vertex lines stands between two lines.
+struct vertex_reading {
+    const mesh_input* input = nullptr;
+    const part_note* counted = nullptr;
+    part_survey* noted = nullptr;
+    part_vertices* own = nullptr;
+    bool starts_file = false;
+    float* first = nullptr;  // the part's first vertex's place
+    float* out = nullptr;    // the next vertex's place: the one before it holds the fields held
+    std::int64_t seen = 0;
+    std::int64_t line_number = 0;  // of the line at hand
+    int fields_held = 0;           // fields past these are still those before the part
+    vertex_bounds bounds = empty_bounds();
+    bool faces_where_none = false;
+    zero_free_run zero_free;
+};
+
+// Takes the vertex line read into held as the next vertex; supplied of its
+// fields are its own.
+void take_vertex(vertex_reading* reading, const float* held, int supplied) {
+    if (supplied > reading->fields_held) reading->fields_held = supplied;
+    for (int axis = 0; axis < 3; ++axis) {
+        reading->out[axis] = held[axis];
+        if (axis < reading->fields_held) widen_bounds(&reading->bounds, axis, held[axis]);
+        else ++reading->own->carried[axis];
+    }
+    reading->out += 3;
+    ++reading->seen;
+}
+
+// Any line the usual vertex line's straight way didn't take; false to stop.
+// Out of line: the usual way's state stays in registers.
+[[gnu::noinline]] bool take_other_line(vertex_reading* reading, const mesh_line& line) {
+    const bool first_of_file = reading->starts_file && reading->line_number == 1;
+    const bool zero = may_hold_zero(*reading->input, line, &reading->zero_free);
+    const line_kind kind = survey_line(line, reading->line_number, zero, first_of_file, reading->noted);
+    if (kind != line_kind::vertex) {
+        reading->faces_where_none =
+            reading->faces_where_none || (kind == line_kind::face && reading->counted->counts.face_records == 0);
+        return true;
+    }
+    if (reading->seen == reading->counted->counts.vertex_lines) {
+        ++reading->seen;  // more than counted: a changed file, and no room for it
+        return false;
+    }
+    float held[3] = {0, 0, 0};
+    if (reading->out != reading->first) std::memcpy(held, reading->out - 3, sizeof held);
+    const int supplied = parse_vertex_values(line, held);
+    if (supplied < 3) {
+        part_vertices& own = *reading->own;
+        note_fault(&own.short_lines, reading->line_number);
+        if (own.decimal_comma_line == 0 && has_decimal_comma(line)) own.decimal_comma_line = reading->line_number;
+    }
+    take_vertex(reading, held, supplied);
+    return true;
+}
+
 // Reads part index's vertices, and notes its lines for the survey.
 bool gather_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<gathering_run*>(context);
@@ -119,51 +176,37 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
               index + 1 == run->survey->parts_in_input);
     const bool at_line_start = opens_at_first_line(input, counted);
     // The face passes read only the parts where the counting found faces.
-    bool faces_where_none = false;
     if (counted.counts.vertex_lines == 0) {
         bool faces = false;
         const std::int64_t met = at_line_start ? note_part_without_vertices(&input, index == 0, &noted, &faces) : 0;
-        faces_where_none = faces && counted.counts.face_records == 0;
+        const bool faces_where_none = faces && counted.counts.face_records == 0;
         own.verdict = judge_part(input, at_line_start, met == 0 && !faces_where_none);
         return true;
     }
-    float* out = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
-    float held[3] = {0, 0, 0};
-    int fields_held = 0;  // fields past these are still those before the part
+    vertex_reading reading;
+    reading.input = &input;
+    reading.counted = &counted;
+    reading.noted = &noted;
+    reading.own = &own;
+    reading.starts_file = index == 0;
+    reading.first = run->vertices->coordinates.get() + 3 * counted.before.vertex_lines;
+    reading.out = reading.first;
+    // The usual way's own copies of what it changes, in registers: given
+    // back to the reading before any other line, and taken again after it.
+    float* out = reading.out;
     std::int64_t seen = 0;
     std::int64_t line_number = 0;
-    zero_free_run zero_free;
-    // Takes the vertex line just read, whose values are held, into its place.
-    const auto take_vertex = [&](int supplied) {
-        if (supplied > fields_held) fields_held = supplied;
-        for (int axis = 0; axis < 3; ++axis) {
-            out[axis] = held[axis];
-            if (axis < fields_held) widen_bounds(&own.bounds, axis, held[axis]);
-            else ++own.carried[axis];
-        }
-        out += 3;
-        ++seen;
-    };
-    // Any line the usual vertex line's straight way didn't take; false to stop.
-    const auto take_line = [&](const mesh_line& line) {
-        const bool first_of_file = index == 0 && line_number == 1;
-        const bool zero = may_hold_zero(input, line, &zero_free);
-        const line_kind kind = survey_line(line, line_number, zero, first_of_file, &noted);
-        if (kind != line_kind::vertex) {
-            faces_where_none = faces_where_none || (kind == line_kind::face && counted.counts.face_records == 0);
-            return true;
-        }
-        if (seen == counted.counts.vertex_lines) {
-            ++seen;  // more than counted: a changed file, and no room for it
-            return false;
-        }
-        const int supplied = parse_vertex_values(line, held);
-        if (supplied < 3) {
-            note_fault(&own.short_lines, line_number);
-            if (own.decimal_comma_line == 0 && has_decimal_comma(line)) own.decimal_comma_line = line_number;
-        }
-        take_vertex(supplied);
-        return true;
+    vertex_bounds bounds = reading.bounds;
+    const auto take_other = [&](const mesh_line& line) {
+        reading.out = out;
+        reading.seen = seen;
+        reading.line_number = line_number;
+        reading.bounds = bounds;
+        const bool more = take_other_line(&reading, line);
+        out = reading.out;
+        seen = reading.seen;
+        bounds = reading.bounds;
+        return more;
     };
     bool more = at_line_start;
     while (more) {
@@ -174,14 +217,21 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
                 const mesh_line line = line_before_feed(text, feed);
                 ++line_number;
                 // The usual vertex line, "v" and three short decimals: it
-                // holds no zero byte, and the file's first line is looked at
-                // for UTF-16 the other way.
+                // holds no zero byte, supplies every field, and the file's
+                // first line is looked at for UTF-16 the other way.
+                float values[3];
                 if (text[0] == 'v' && text[1] == ' ' && (index != 0 || line_number != 1) &&
-                    seen < counted.counts.vertex_lines && read_usual_vertex_line(line, held)) {
-                    take_vertex(3);
-                } else {
-                    more = take_line(line);
+                    seen < counted.counts.vertex_lines && read_usual_vertex_line(line, values)) {
+                    for (int axis = 0; axis < 3; ++axis) {
+                        out[axis] = values[axis];
+                        widen_bounds(&bounds, axis, values[axis]);
+                    }
+                    out += 3;
+                    ++seen;
+                    reading.fields_held = 3;
+                    return true;
                 }
+                more = take_other(line);
                 return more;
             });
             continue;
@@ -189,11 +239,12 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         mesh_line line;
         if (!read_mesh_line(&input, &line)) break;
         ++line_number;
-        more = take_line(line);
+        more = take_other(line);
     }
     noted.lines = line_number;
-    own.fields_held = fields_held;
-    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines && !faces_where_none);
+    own.fields_held = reading.fields_held;
+    own.bounds = bounds;
+    own.verdict = judge_part(input, at_line_start, seen == counted.counts.vertex_lines && !reading.faces_where_none);
     return true;
 }
 

@@ -664,7 +664,7 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
 // part size and thread count each vertex's coordinates are the line parser's
 // floats bit for bit, with the fields a short line lacks held from the line
 // before, and the short lines are those the parser finds.
-TEST(PreviewVertices, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
+TEST(PreviewInParts, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
     std::mt19937_64 random(4242);
     const auto usual = [&random]() {
         std::string number = random() % 2 ? "-" : "";
