@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/usual_coordinate.h"
 #include "numbers/coordinate_text.h"
 #include "numbers/decimal_to_float.h"
 #include "numbers/text_scan.h"
@@ -11,40 +12,12 @@ namespace objmap {
 
 namespace {
 
-// The usual coordinate's shape, as its words: an optional '-', one to four
-// integer digits (no leading zero), '.' and one to seven decimals.
-struct usual_coordinate {
-    std::uint64_t integer_word;   // the eight bytes from its first digit
-    int integer_digits;
-    const char* fraction;         // its first decimal
-    std::uint64_t fraction_word;  // the eight bytes from there
-    int fraction_digits;
-};
-
-// Reads the shape of the number at start into *number; false when it isn't
-// the usual coordinate's.
-inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
-    const char* p = start + (*start == '-' ? 1 : 0);
-    const std::uint64_t integer_word = load_eight_bytes(p);
-    const int n = leading_digits_in_word(integer_word);
-    if (n == 0 || n > 4 || p[n] != '.' || (n > 1 && (integer_word & 0xff) == '0')) return false;
-    const char* fraction = p + n + 1;
-    const std::uint64_t fraction_word = load_eight_bytes(fraction);
-    const int q = leading_digits_in_word(fraction_word);
-    if (q == 0 || q == 8) return false;
-    number->integer_word = integer_word;
-    number->integer_digits = n;
-    number->fraction = fraction;
-    number->fraction_word = fraction_word;
-    number->fraction_digits = q;
-    return true;
-}
-
 // Reads the usual coordinate at *at into the float nearest to it, as
 // read_coordinate_in does, and moves *at past it. False, having stored
 // nothing, when the number isn't of the usual shape, or in the rare case
-// where rounding through a double can't be sure.
-inline bool read_usual_coordinate(const char** at, float* value) {
+// where rounding through a double can't be sure. Inlined each time, as the
+// text's writing is: called, it took a tenth more instructions.
+[[gnu::always_inline]] inline bool read_usual_coordinate(const char** at, float* value) {
     usual_coordinate number;
     if (!scan_usual_coordinate(*at, &number)) return false;
     const int q = number.fraction_digits;

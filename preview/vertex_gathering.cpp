@@ -224,7 +224,7 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
                     seen < counted.counts.vertex_lines && read_usual_vertex_line(line, values)) {
                     for (int axis = 0; axis < 3; ++axis) {
                         out[axis] = values[axis];
-                        widen_bounds(&bounds, axis, values[axis]);
+                        widen_bounds_by_finite(&bounds, axis, values[axis]);
                     }
                     out += 3;
                     ++seen;
