@@ -7,9 +7,6 @@
 #include <cstdint>
 
 #include "numbers/text_scan.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace objmap {
 
@@ -24,53 +21,31 @@ struct usual_coordinate {
 
 // Reads the shape of the number at start into *number; false when it isn't
 // the usual coordinate's (the byte after its decimals is any but a digit).
-// The 24 bytes from start on must be readable. By its words: what builds
-// without SSE2 use.
-inline bool scan_usual_coordinate_in_words(const char* start, usual_coordinate* number) {
-    const char* p = start + (*start == '-' ? 1 : 0);
-    const std::uint64_t integer_word = load_eight_bytes(p);
+// The 16 bytes from start on must be readable. Both words are loaded at
+// once and the fraction's taken from them by shifts: a load that waited for
+// the integer digits' count made the chain from one number's start to the
+// next one's a third longer.
+inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
+    const std::uint64_t low = load_eight_bytes(start);
+    const std::uint64_t high = load_eight_bytes(start + 8);
+    const int sign = (low & 0xff) == '-' ? 1 : 0;
+    // The integer digits on: seven bytes at least, a zero byte (no digit) after them.
+    const std::uint64_t integer_word = low >> (8 * sign);
     const int n = leading_digits_in_word(integer_word);
-    if (n == 0 || n > 4 || p[n] != '.' || (n > 1 && (integer_word & 0xff) == '0')) return false;
-    const char* fraction = p + n + 1;
-    const std::uint64_t fraction_word = load_eight_bytes(fraction);
+    if (n == 0 || n > 4 || ((integer_word >> (8 * n)) & 0xff) != '.' || (n > 1 && (integer_word & 0xff) == '0')) {
+        return false;
+    }
+    // The decimals stand 2 to 6 bytes from start.
+    const int at = sign + n + 1;
+    const std::uint64_t fraction_word = low >> (8 * at) | high << (64 - 8 * at);
     const int q = leading_digits_in_word(fraction_word);
     if (q == 0 || q == 8) return false;
     number->integer_word = integer_word;
     number->integer_digits = n;
-    number->fraction = fraction;
+    number->fraction = start + at;
     number->fraction_word = fraction_word;
     number->fraction_digits = q;
     return true;
-}
-
-// scan_usual_coordinate_in_words with SSE2: the number's digits and its point
-// found in one test of its sixteen bytes, the digits' counts taken from them.
-inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
-#if defined(__SSE2__)
-    const char* p = start + (*start == '-' ? 1 : 0);
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    // A digit's offset from '0' is at most 9 as an unsigned byte.
-    const unsigned digits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
-    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-    // ~digits has the bits past the sixteen set: never 0.
-    const int n = lowest_set_bit(~digits);
-    if (static_cast<unsigned>(n - 1) > 3 || ((points >> n) & 1) == 0) return false;
-    const std::uint64_t integer_word = load_eight_bytes(p);
-    if (n > 1 && (integer_word & 0xff) == '0') return false;
-    const int q = lowest_set_bit(~(digits >> (n + 1)));
-    if (static_cast<unsigned>(q - 1) > 6) return false;
-    const char* fraction = p + n + 1;
-    number->integer_word = integer_word;
-    number->integer_digits = n;
-    number->fraction = fraction;
-    number->fraction_word = load_eight_bytes(fraction);
-    number->fraction_digits = q;
-    return true;
-#else
-    return scan_usual_coordinate_in_words(start, number);
-#endif
 }
 
 }  // namespace objmap

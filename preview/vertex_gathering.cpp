@@ -208,37 +208,28 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
         bounds = reading.bounds;
         return more;
     };
+    // Line by line: walking the buffered lines a block at a time, as the
+    // counting does, took a tenth longer here.
     bool more = at_line_start;
-    while (more) {
-        const char* begin;
-        const char* end;
-        if (take_buffered_lines(&input, &begin, &end)) {
-            visit_lines(begin, end, [&](const char* text, const char* feed) {
-                const mesh_line line = line_before_feed(text, feed);
-                ++line_number;
-                // The usual vertex line, "v" and three short decimals: it
-                // holds no zero byte, supplies every field, and the file's
-                // first line is looked at for UTF-16 the other way.
-                float values[3];
-                if (text[0] == 'v' && text[1] == ' ' && (index != 0 || line_number != 1) &&
-                    seen < counted.counts.vertex_lines && read_usual_vertex_line(line, values)) {
-                    for (int axis = 0; axis < 3; ++axis) {
-                        out[axis] = values[axis];
-                        widen_bounds_by_finite(&bounds, axis, values[axis]);
-                    }
-                    out += 3;
-                    ++seen;
-                    reading.fields_held = 3;
-                    return true;
-                }
-                more = take_other(line);
-                return more;
-            });
+    mesh_line line;
+    while (more && read_mesh_line(&input, &line)) {
+        ++line_number;
+        // The usual vertex line, "v" and three short decimals, where its
+        // window is buffered: it holds no zero byte, supplies every field,
+        // and the file's first line is looked at for UTF-16 the other way.
+        const char* text = line.text;
+        float values[3];
+        if (has_line_window(input, line) && text[0] == 'v' && text[1] == ' ' && (index != 0 || line_number != 1) &&
+            seen < counted.counts.vertex_lines && read_usual_vertex_line(line, values)) {
+            for (int axis = 0; axis < 3; ++axis) {
+                out[axis] = values[axis];
+                widen_bounds_by_finite(&bounds, axis, values[axis]);
+            }
+            out += 3;
+            ++seen;
+            reading.fields_held = 3;
             continue;
         }
-        mesh_line line;
-        if (!read_mesh_line(&input, &line)) break;
-        ++line_number;
         more = take_other(line);
     }
     noted.lines = line_number;

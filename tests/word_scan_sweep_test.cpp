@@ -1,7 +1,6 @@
 // The word-at-a-time and sixteen-byte scans swept against byte-by-byte ones:
 // the byte search and the line feeds of a block against memchr, and the
-// counting and valuing of a word's leading digits and its lowest set bit, and
-// the usual coordinate's shape read by its sixteen bytes against its words.
+// counting and valuing of a word's leading digits and its lowest set bit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "formats/byte_search.h"
-#include "formats/usual_coordinate.h"
 #include "numbers/text_scan.h"
 
 namespace {
@@ -114,40 +112,6 @@ TEST(LineVisitingSweep, BothWaysGiveTheSameLines) {
         ASSERT_EQ(by_blocks, by_memchr) << block;
         ASSERT_EQ(static_cast<int>(by_memchr.size()), stop >= 1 && stop <= lines ? stop : lines) << block;
     }
-}
-
-// The usual coordinate's shape, read by its sixteen bytes and by its words:
-// both take the same numbers with the same fields, on random texts of its
-// characters and beside, with any bytes after them.
-TEST(UsualCoordinateScanSweep, BothWaysReadTheSameShape) {
-    std::mt19937_64 random(2323);
-    const char pieces[] = {'0', '1', '5', '9', '.', '.', '-', ' ', '+', 'e', '\0', '/', ':', '\xB0'};
-    int usual = 0;
-    for (int i = 0; i < 300000; ++i) {
-        std::string text;
-        if (random() % 3 == 0) text += '-';
-        const int shape = static_cast<int>(random() % 3);
-        if (shape == 0) {
-            // Around the usual shape: digits, a point, digits.
-            text += std::string(1 + random() % 6, static_cast<char>('0' + random() % 10));
-            text[text.size() - 1] = static_cast<char>('1' + random() % 9);
-            text += '.';
-            for (std::uint64_t d = random() % 10; d > 0; --d) text += static_cast<char>('0' + random() % 10);
-            text += pieces[4 + random() % 10];  // most often what ends it
-        }
-        while (text.size() < 24) text += pieces[random() % (shape == 2 ? 14 : 4)];
-        objmap::usual_coordinate by_bytes{}, by_words{};
-        const bool bytes_took = objmap::scan_usual_coordinate(text.data(), &by_bytes);
-        ASSERT_EQ(objmap::scan_usual_coordinate_in_words(text.data(), &by_words), bytes_took) << text;
-        if (!bytes_took) continue;
-        ++usual;
-        ASSERT_EQ(by_bytes.integer_word, by_words.integer_word) << text;
-        ASSERT_EQ(by_bytes.integer_digits, by_words.integer_digits) << text;
-        ASSERT_EQ(by_bytes.fraction, by_words.fraction) << text;
-        ASSERT_EQ(by_bytes.fraction_word, by_words.fraction_word) << text;
-        ASSERT_EQ(by_bytes.fraction_digits, by_words.fraction_digits) << text;
-    }
-    EXPECT_GT(usual, 20000);
 }
 
 }  // namespace
