@@ -3,7 +3,6 @@
 // benchmark's label); the whole passes report GB_per_s of input (decimal gigabytes).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,8 +17,11 @@
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
 #include "formats/terrain_mesh_writer.h"
-#include "formats/usual_lines.h"
 #include "numbers/text_scan.h"
+#if defined(OBJMAP_BENCH_PREVIEW)
+#include "preview/mesh_survey.h"
+#include "preview/vertex_gathering.h"
+#endif
 
 namespace {
 
@@ -116,8 +118,6 @@ void fill_lines(int variant, mesh_lines* lines) {
         lines->arena.append(line.text, line.length);
         lines->arena.push_back('\n');
     }
-    // The straight ways may read usual_line_reach bytes from a line's start.
-    lines->arena.append(objmap::usual_line_reach, '\n');
     for (kept& k : kept_lines) {
         k.line.text = lines->arena.data() + k.offset;
         if (k.kind == objmap::line_kind::vertex) {
@@ -189,35 +189,6 @@ void number_reading(benchmark::State& state) {
     state.counters["per_item"] = time_per_item(count);
 }
 BENCHMARK(number_reading)->Unit(benchmark::kMillisecond);
-
-// Vertex line reading: the three coordinates of every vertex line as floats,
-// by the line parser (0), or by the usual line's straight way where it
-// takes the line and the parser where it doesn't (1), as the preview's
-// vertex pass reads them.
-void vertex_line_reading(benchmark::State& state) {
-    const mesh_lines& lines = lines_of(0);
-    const bool straight = state.range(0) == 1;
-    // The first lines, as many as a read buffer of the preview holds, again
-    // and again: the pass reads lines just read into the cache.
-    const std::size_t count = std::min<std::size_t>(lines.vertex.size(), 12000);
-    std::vector<float> values(3 * count);
-    for (auto _ : state) {
-        float* out = values.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            const objmap::mesh_line& line = lines.vertex[i];
-            if (!straight || !objmap::read_usual_vertex_line(line, out)) objmap::parse_vertex_values(line, out);
-            out += 3;
-        }
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    }
-    std::size_t taken = 0;
-    for (std::size_t i = 0; i < count; ++i) taken += objmap::read_usual_vertex_line(lines.vertex[i], values.data()) ? 1 : 0;
-    state.counters["taken"] = static_cast<double>(taken);
-    state.SetLabel(straight ? "item: vertex line, usual way" : "item: vertex line, parser");
-    state.counters["per_item"] = time_per_item(count);
-}
-BENCHMARK(vertex_line_reading)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Coordinate text reading: every coordinate of the vertex lines read straight
 // into its record text, as the vertex line parser reads it.
@@ -354,6 +325,37 @@ void counting_pass(benchmark::State& state) {
     state.counters["GB_per_s"] = gigabytes_per_second(text.size());
 }
 BENCHMARK(counting_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#if defined(OBJMAP_BENCH_PREVIEW)
+// objmap-preview's vertex pass alone over the whole in-memory plain mesh, in
+// parts on one worker, as on one CPU: the time of one vertex line (the
+// face lines' parts are read too). The counting before it is not timed.
+void vertex_pass(benchmark::State& state) {
+    const std::string& text = plain_mesh();
+    objmap_test::memory_file file;
+    file.shared = &text;
+    const objmap::byte_source source = objmap_test::memory_source(&file);
+    const objmap::part_plan plan;
+    std::int64_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        int error = 0;
+        source.rewind(source.context, &error);
+        objmap::mesh_survey survey;
+        objmap::count_mesh(source, text.size(), plan, &survey);
+        source.rewind(source.context, &error);
+        objmap::gathered_vertices gathered;
+        objmap::run_failure failure;
+        state.ResumeTiming();
+        objmap::gather_vertices(source, plan, &survey, &gathered, &failure);
+        vertices = gathered.count;
+        benchmark::DoNotOptimize(gathered.coordinates.get());
+    }
+    state.SetLabel("item: vertex line");
+    state.counters["per_item"] = time_per_item(static_cast<std::size_t>(vertices));
+}
+BENCHMARK(vertex_pass)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
