@@ -63,7 +63,7 @@ struct drawing_run {
 };
 
 // Twice the area of a triangle seen along each axis, with the sign of the side it faces.
-void find_normal(const float* const* corner, double* normal) {
+inline void find_normal(const float* const* corner, double* normal) {
     double side[2][3];
     for (int axis = 0; axis < 3; ++axis) {
         side[0][axis] = static_cast<double>(corner[1][axis]) - corner[0][axis];
@@ -111,7 +111,7 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
 }
 
 // Draws a triangle without a fault whose box holds a pixel centre.
-void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
+[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
               const std::int64_t* index, terrain_code code, bool unknown) {
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = source.vertices->coordinates.get() + 3 * index[i];
@@ -140,7 +140,7 @@ void draw_one(const face_source& source, const drawing_style& style, depth_pictu
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners' sums.
-void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing, normal_window* window) {
+[[gnu::always_inline]] inline void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing, normal_window* window) {
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     double normal[3];
@@ -159,7 +159,7 @@ constexpr std::size_t least_kept_room = 4096;
 
 // Keeps a triangle to draw, or, once the kept ones would pass their limit,
 // notes that the pass keeps none.
-void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
+inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
                    terrain_code code, bool unknown) {
     if (kept->size() == kept->capacity()) {
         if (run->kept_too_many.load(std::memory_order_relaxed)) return;
@@ -183,36 +183,34 @@ void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std
                                   code, unknown});
 }
 
+// Notes the faults of a triangle with some, and marks its corners.
+[[gnu::noinline]] void take_faulty(const drawing_run& run, const std::int64_t* index, const int* kinds,
+                                   int faulty_class, std::int64_t line, mesh_faults* faults, bool marks) {
+    for (int i = 0; i < 2; ++i) {
+        if (kinds[i] >= 0) note_fault(&faults->kind[kinds[i]], line);
+    }
+    ++faults->faulty_in_class[faulty_class];
+    if (marks) mark_corners(run, index);
+}
+
 // Notes the triangle's faults, or adds how it faces, and draws or keeps it.
 void take_triangle(drawing_run* run, const std::int64_t* index, terrain_code code, bool unknown,
                    std::int64_t line, part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last,
                    normal_window* window) {
-    const int faulty_class = unknown ? unknown_class : code;
     const bool facing_summed = run->pass.facing != nullptr;
     if (is_repeat(*last, index, code, unknown)) {
         // The same pixels would be drawn again: only what it counts and sums.
-        if (last->faults[0] < 0) {
-            ++faults->drawn;
-            if (facing_summed) add_facing(*run, index, facing, window);
-            return;
+        if (last->faults[0] >= 0) {
+            return take_faulty(*run, index, last->faults, unknown ? unknown_class : code, line, faults, false);
         }
-        for (int kind : last->faults) {
-            if (kind >= 0) note_fault(&faults->kind[kind], line);
-        }
-        ++faults->faulty_in_class[faulty_class];
+        ++faults->drawn;
+        if (facing_summed) add_facing(*run, index, facing, window);
         return;
     }
     int kinds[2] = {-1, -1};
     const bool faulty = find_faults(*run, index, kinds);
     *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
-    if (faulty) {
-        for (int kind : kinds) {
-            if (kind >= 0) note_fault(&faults->kind[kind], line);
-        }
-        ++faults->faulty_in_class[faulty_class];
-        mark_corners(*run, index);
-        return;
-    }
+    if (faulty) return take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
     ++faults->drawn;
     if (facing_summed) add_facing(*run, index, facing, window);
     // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
