@@ -49,9 +49,9 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count) {
 // A normal in the sums' units.
 void measure_units(const vertex_normals& normals, const double* normal, std::int64_t* units) {
     for (int axis = 0; axis < 3; ++axis) {
-        double scaled = normal[axis] * normals.scale;
-        scaled = scaled > largest_units ? largest_units : scaled < -largest_units ? -largest_units : scaled;
-        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;  // NaN: nothing
+        // NaN passes both bounds and then counts nothing.
+        const double scaled = std::min(std::max(normal[axis] * normals.scale, -largest_units), largest_units);
+        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;
     }
 }
 
