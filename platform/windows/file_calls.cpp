@@ -77,7 +77,7 @@ long system_write(int handle, const char* data, std::size_t size) {
 namespace {
 
 // NtReadFile, the call under ReadFile, looked up in ntdll (loaded in every
-// process) at the first positioned read, so the program imports no more DLLs.
+// process), so the program imports no more DLLs.
 struct io_status {
     union {
         LONG status;
@@ -98,6 +98,12 @@ nt_read_file_call find_nt_read_file() {
     if (ntdll == nullptr) return nullptr;
     return reinterpret_cast<nt_read_file_call>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")));
 }
+
+// Looked up before main, on one thread: a static inside the read would be
+// guarded on its first use by a lock the C++ runtime makes then, a round trip
+// to Wine's server, where emptying map.txt may keep every worker's first
+// read waiting (34 to 51 ms for 550 MB).
+const nt_read_file_call nt_read_file = find_nt_read_file();
 
 long read_at_with_read_file(HANDLE file, std::uint64_t position, char* into, std::size_t size) {
     OVERLAPPED where = {};
@@ -121,7 +127,6 @@ long read_at_with_read_file(HANDLE file, std::uint64_t position, char* into, std
 // with no completion value, on a handle opened for synchronous reads, waits
 // for its bytes and asks nothing.
 long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
-    static const nt_read_file_call nt_read_file = find_nt_read_file();
     const HANDLE file = system_handle(handle);
     if (nt_read_file == nullptr) return read_at_with_read_file(file, position, into, size);
     LARGE_INTEGER offset;
