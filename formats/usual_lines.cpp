@@ -89,7 +89,7 @@ inline int usual_literal_length(const char* p, std::uint64_t word, const char* e
 
 // Reads the usual literal at *at as write_usual_index takes it, into its
 // 0-based index; false for anything else.
-inline bool read_usual_index(const char** at, const char* end, bool last, std::int64_t* index) {
+[[gnu::always_inline]] inline bool read_usual_index(const char** at, const char* end, bool last, std::int64_t* index) {
     const char* p = *at;
     const std::uint64_t word = load_eight_bytes(p);
     const int n = usual_literal_length(p, word, end, last);

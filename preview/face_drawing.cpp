@@ -82,9 +82,11 @@ bool is_repeat(const last_triangle& last, const std::int64_t* index, terrain_cod
 // The fault kinds of a triangle, up to two (an index outside and two equal
 // ones); false when it has none.
 bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) {
-    const std::int64_t count = run.source.vertices->count;
-    bool outside = false;
-    for (int i = 0; i < 3; ++i) outside = outside || index[i] < 0 || index[i] >= count;
+    // An index below 0 is as large as no vertex count, unsigned.
+    const auto count = static_cast<std::uint64_t>(run.source.vertices->count);
+    const bool outside = static_cast<std::uint64_t>(index[0]) >= count ||
+                         static_cast<std::uint64_t>(index[1]) >= count ||
+                         static_cast<std::uint64_t>(index[2]) >= count;
     const bool degenerate = index[0] == index[1] || index[1] == index[2] || index[0] == index[2];
     int found = 0;
     if (outside) kinds[found++] = fault_outside;
@@ -152,7 +154,7 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
         for (double& value : normal) value = -value;
     }
     // One worker adds straight to the sums: nothing else touches them.
-    if (run.pass.normals->one_worker) return add_face_normal(run.pass.normals, index, normal);
+    if (run.pass.normals->one_worker) return add_one_workers_face_normal(run.pass.normals, index, normal);
     add_through_window(run.pass.normals, window, index, normal);
 }
 
@@ -161,25 +163,26 @@ constexpr std::size_t least_kept_room = 4096;
 
 // Keeps a triangle to draw, or, once the kept ones would pass their limit,
 // notes that the pass keeps none.
-inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
-                   terrain_code code, bool unknown) {
-    if (kept->size() == kept->capacity()) {
-        if (run->kept_too_many.load(std::memory_order_relaxed)) return;
-        const std::size_t more = std::max(least_kept_room, kept->capacity());
-        const std::int64_t room = run->kept_room.fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
-        bool fits = room + static_cast<std::int64_t>(more) <= run->pass.kept->limit;
-        if (fits) {
-            try {
-                kept->reserve(kept->capacity() + more);
-            } catch (const std::bad_alloc&) {
-                fits = false;
-            }
-        }
-        if (!fits) {
-            run->kept_too_many.store(true, std::memory_order_relaxed);
-            return;
+// Makes room for more kept triangles; false when the pass keeps none.
+[[gnu::noinline]] bool make_kept_room(drawing_run* run, std::vector<kept_triangle>* kept) {
+    if (run->kept_too_many.load(std::memory_order_relaxed)) return false;
+    const std::size_t more = std::max(least_kept_room, kept->capacity());
+    const std::int64_t room = run->kept_room.fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
+    bool fits = room + static_cast<std::int64_t>(more) <= run->pass.kept->limit;
+    if (fits) {
+        try {
+            kept->reserve(kept->capacity() + more);
+        } catch (const std::bad_alloc&) {
+            fits = false;
         }
     }
+    if (!fits) run->kept_too_many.store(true, std::memory_order_relaxed);
+    return fits;
+}
+
+inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
+                          terrain_code code, bool unknown) {
+    if (kept->size() == kept->capacity() && !make_kept_room(run, kept)) return;
     kept->push_back(kept_triangle{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
                                    static_cast<std::uint32_t>(index[2])},
                                   code, unknown});

@@ -55,26 +55,28 @@ void measure_units(const vertex_normals& normals, const double* normal, std::int
     }
 }
 
-void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
+void add_one_workers_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
     std::int64_t units[3];
     measure_units(*normals, normal, units);
-    std::atomic<std::int64_t>* sums = normals->sums.get();
-    if (normals->one_worker) {
-        // Wrapping as the atomic addition does, so the sums are the same.
-        const auto add = [](std::atomic<std::int64_t>* sum, std::int64_t value) {
-            const std::uint64_t held = static_cast<std::uint64_t>(sum->load(std::memory_order_relaxed));
-            sum->store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(value)), std::memory_order_relaxed);
-        };
-        for (int corner = 0; corner < 3; ++corner) {
-            std::atomic<std::int64_t>* sum = sums + 3 * index[corner];
-            add(sum, units[0]);
-            add(sum + 1, units[1]);
-            add(sum + 2, units[2]);
-        }
-        return;
-    }
+    // Wrapping as the atomic addition does, so the sums are the same.
+    const auto add = [](std::atomic<std::int64_t>* sum, std::int64_t value) {
+        const std::uint64_t held = static_cast<std::uint64_t>(sum->load(std::memory_order_relaxed));
+        sum->store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(value)), std::memory_order_relaxed);
+    };
     for (int corner = 0; corner < 3; ++corner) {
-        std::atomic<std::int64_t>* sum = sums + 3 * index[corner];
+        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * index[corner];
+        add(sum, units[0]);
+        add(sum + 1, units[1]);
+        add(sum + 2, units[2]);
+    }
+}
+
+void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
+    if (normals->one_worker) return add_one_workers_face_normal(normals, index, normal);
+    std::int64_t units[3];
+    measure_units(*normals, normal, units);
+    for (int corner = 0; corner < 3; ++corner) {
+        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * index[corner];
         for (int axis = 0; axis < 3; ++axis) {
             if (units[axis] != 0) sum[axis].fetch_add(units[axis], std::memory_order_relaxed);
         }

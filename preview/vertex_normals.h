@@ -34,6 +34,9 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count);
 // Adds a triangle's normal (twice its area long) to each of its corners' sums.
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
 
+// The same, by the one worker that adds to the sums: no atomic addition.
+void add_one_workers_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
+
 // One worker's sums for a window of vertices next to one another, as a
 // part's triangles mostly take theirs: added to without atomic operations,
 // and into the shared sums when the window moves on or the part ends.
