@@ -281,9 +281,12 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const double x0 = std::max(from, tile_x * tile_side) + 0.5;
         const double x1 = std::min(to, tile_x * tile_side + tile_side - 1) + 0.5;
         const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
-        if (bound >= held &&
-            picture->tile_visits[tile_row + tile_x].fetch_add(1, std::memory_order_relaxed) % floor_refresh_every ==
-                floor_refresh_every - 1) {
+        // The visits are counted without a locked addition: one lost to
+        // another worker only puts the refresh off.
+        std::atomic<std::uint32_t>* visits = &picture->tile_visits[tile_row + tile_x];
+        const std::uint32_t visit = bound >= held ? visits->load(std::memory_order_relaxed) : 0;
+        if (bound >= held) visits->store(visit + 1, std::memory_order_relaxed);
+        if (bound >= held && visit % floor_refresh_every == floor_refresh_every - 1) {
             const std::uint32_t found = find_tile_floor(*picture, tile_x, tile_y);
             raise_floor(floor, found);
             held = std::max(held, found);
@@ -401,8 +404,10 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
         }
         // The columns of each row of the band first, their cells asked for
         // from memory together: a thin triangle's rows each wait on a cell of
-        // their own otherwise.
-        int row_low[tile_side], row_high[tile_side];
+        // their own otherwise. The rows with columns are listed without a
+        // branch: a sliver's rows hold a pixel centre or none by chance.
+        int open_rows = 0;
+        int row_at[tile_side], row_low[tile_side], row_high[tile_side];
         for (int row = first_row; row <= last_row; ++row) {
             const double y = row + 0.5;
             // The columns inside all three sides along this row, a column wider
@@ -414,25 +419,27 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
                 else if (side.bound < 0) high = std::min(high, cross + slack);
                 else if (sign * edge_side(*side.from, *side.to, 0.5, y) < 0) high = -1;
             }
-            row_low[row - first_row] = 0;
-            row_high[row - first_row] = -1;
-            // Within [left, right] a conversion cuts towards 0, which is the floor there.
-            if (!(low <= high)) continue;
+            // Within [left - 1, right + 1] a conversion cuts towards 0, which
+            // is the floor there but for (-1, 0), where low <= high fails.
+            low = std::min(low, right + 1.0);
+            high = std::max(high, left - 1.0);
             const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
             const int last = static_cast<int>(high);
-            if (first > last) continue;
-            row_low[row - first_row] = first;
-            row_high[row - first_row] = last;
-            if (below[first / tile_side - first_tile] == 1) continue;
+            const bool open = (low <= high) & (first <= last);
+            row_at[open_rows] = row;
+            row_low[open_rows] = first;
+            row_high[open_rows] = last;
+            open_rows += open ? 1 : 0;
             const std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-            fetch_ahead(&cells[first]);
-            fetch_ahead(&cells[last]);
+            const std::atomic<std::uint64_t>* wanted = open ? cells + first : picture->cells.get();
+            fetch_ahead(wanted);
+            fetch_ahead(wanted + (open ? last - first : 0));
         }
-        for (int row = first_row; row <= last_row; ++row) {
+        for (int open_row = 0; open_row < open_rows; ++open_row) {
+            const int row = row_at[open_row];
             const double y = row + 0.5;
-            const int low = row_low[row - first_row];
-            const int high = row_high[row - first_row];
-            if (low > high) continue;
+            const int low = row_low[open_row];
+            const int high = row_high[open_row];
             touched_low = std::min(touched_low, low / tile_side - first_tile);
             touched_high = std::max(touched_high, high / tile_side - first_tile);
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
