@@ -231,22 +231,13 @@ inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::ato
 // straight away: working out its sides' crossings and its tiles costs more.
 constexpr int small_box_pixels = 16;
 
-// max(low, ceil(value)) for a whole low of at least 0, or past when that is
-// beyond it: a conversion cuts towards 0, which is the floor above 0, so no
-// ceil is needed on the path of every row.
-inline double raise_to_ceiling(double low, double value, double past) {
-    if (!(value > low)) return low;
-    if (value >= past) return past;
-    const double cut = static_cast<double>(static_cast<int>(value));
-    return cut < value ? cut + 1 : cut;
-}
-
-// min(high, floor(value)) for a whole high of at least 0, or before when
-// that is below it.
-inline double lower_to_floor(double high, double value, double before) {
-    if (!(value < high)) return high;
-    if (value <= before + 1) return value < before + 1 ? before : before + 1;
-    return static_cast<double>(static_cast<int>(value));
+// Asks for a cell from memory ahead of its use, where the compiler can.
+inline void fetch_ahead(const std::atomic<std::uint64_t>* cell) {
+#if defined(__GNUC__)
+    __builtin_prefetch(cell);
+#else
+    (void)cell;
+#endif
 }
 
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
@@ -290,9 +281,12 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const double x0 = std::max(from, tile_x * tile_side) + 0.5;
         const double x1 = std::min(to, tile_x * tile_side + tile_side - 1) + 0.5;
         const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
-        if (bound >= held &&
-            picture->tile_visits[tile_row + tile_x].fetch_add(1, std::memory_order_relaxed) % floor_refresh_every ==
-                floor_refresh_every - 1) {
+        // The visits are counted without a locked addition: one lost to
+        // another worker only puts the refresh off.
+        std::atomic<std::uint32_t>* visits = &picture->tile_visits[tile_row + tile_x];
+        const std::uint32_t visit = bound >= held ? visits->load(std::memory_order_relaxed) : 0;
+        if (bound >= held) visits->store(visit + 1, std::memory_order_relaxed);
+        if (bound >= held && visit % floor_refresh_every == floor_refresh_every - 1) {
             const std::uint32_t found = find_tile_floor(*picture, tile_x, tile_y);
             raise_floor(floor, found);
             held = std::max(held, found);
@@ -408,25 +402,48 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
             for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
             continue;
         }
+        // The columns of each row of the band first, their cells asked for
+        // from memory together: a thin triangle's rows each wait on a cell of
+        // their own otherwise. The rows with columns are listed without a
+        // branch: a sliver's rows hold a pixel centre or none by chance.
+        int open_rows = 0;
+        int row_at[tile_side], row_low[tile_side], row_high[tile_side];
         for (int row = first_row; row <= last_row; ++row) {
             const double y = row + 0.5;
             // The columns inside all three sides along this row, a column wider
             // each way than worked out: the pixels' own test decides.
             double low = left, high = right;
             for (const side_crossing& side : sides) {
-                if (side.bound == 0) {
-                    if (sign * edge_side(*side.from, *side.to, 0.5, y) < 0) high = low - 1;
-                    continue;
-                }
                 const double cross = side.from->x + (y - side.from->y) * side.run - 0.5;
-                if (side.bound > 0) low = raise_to_ceiling(low, cross - slack, right + 1);
-                else high = lower_to_floor(high, cross + slack, left - 1);
+                if (side.bound > 0) low = std::max(low, cross - slack);
+                else if (side.bound < 0) high = std::min(high, cross + slack);
+                else if (sign * edge_side(*side.from, *side.to, 0.5, y) < 0) high = -1;
             }
-            if (!(low <= high)) continue;
-            touched_low = std::min(touched_low, static_cast<int>(low) / tile_side - first_tile);
-            touched_high = std::max(touched_high, static_cast<int>(high) / tile_side - first_tile);
+            // Within [left - 1, right + 1] a conversion cuts towards 0, which
+            // is the floor there but for (-1, 0), where low <= high fails.
+            low = std::min(low, right + 1.0);
+            high = std::max(high, left - 1.0);
+            const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
+            const int last = static_cast<int>(high);
+            const bool open = (low <= high) & (first <= last);
+            row_at[open_rows] = row;
+            row_low[open_rows] = first;
+            row_high[open_rows] = last;
+            open_rows += open ? 1 : 0;
+            const std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
+            const std::atomic<std::uint64_t>* wanted = open ? cells + first : picture->cells.get();
+            fetch_ahead(wanted);
+            fetch_ahead(wanted + (open ? last - first : 0));
+        }
+        for (int open_row = 0; open_row < open_rows; ++open_row) {
+            const int row = row_at[open_row];
+            const double y = row + 0.5;
+            const int low = row_low[open_row];
+            const int high = row_high[open_row];
+            touched_low = std::min(touched_low, low / tile_side - first_tile);
+            touched_high = std::max(touched_high, high / tile_side - first_tile);
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-            for (int column = static_cast<int>(low); column <= static_cast<int>(high); ++column) {
+            for (int column = low; column <= high; ++column) {
                 const int tile = column / tile_side - first_tile;
                 if (below[tile] < 0) {
                     const std::uint32_t floor =

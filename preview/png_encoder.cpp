@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -37,35 +38,74 @@ void append_chunk(std::string* out, const char* type, const std::string& data) {
 
 // The predictor of the Paeth filter: of left, up and up-left, the one nearest
 // to left + up - up_left.
-int paeth(int left, int up, int up_left) {
-    const int guess = left + up - up_left;
-    const int to_left = std::abs(guess - left);
-    const int to_up = std::abs(guess - up);
-    const int to_up_left = std::abs(guess - up_left);
-    if (to_left <= to_up && to_left <= to_up_left) return left;
-    return to_up <= to_up_left ? up : up_left;
+// Written without branches, so that a row's loop over it is vectorized.
+inline int paeth(int left, int up, int up_left) {
+    const int to_left = std::abs(up - up_left);  // guess - left
+    const int to_up = std::abs(left - up_left);
+    const int to_up_left = std::abs(left + up - 2 * up_left);
+    const int up_or_up_left = to_up <= to_up_left ? up : up_left;
+    return to_left <= to_up && to_left <= to_up_left ? left : up_or_up_left;
 }
 
-// Row filtered by filter (0 none, 1 Sub, 2 Up, 3 Average, 4 Paeth) into to.
+// What filter (0 none, 1 Sub, 2 Up, 3 Average, 4 Paeth) predicts of a byte.
+inline int predict(int filter, int left, int up, int up_left) {
+    switch (filter) {
+    case 1: return left;
+    case 2: return up;
+    case 3: return (left + up) / 2;
+    case 4: return paeth(left, up, up_left);
+    default: return 0;
+    }
+}
+
+// Row filtered by filter into to; above is the row before (zeros for the
+// first). The filter is chosen once for the row, so that each loop is
+// vectorized.
 void filter_row(int filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* to) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
-        const int up = above != nullptr ? above[i] : 0;
-        const int up_left = above != nullptr && i >= pixel_bytes ? above[i - pixel_bytes] : 0;
-        int predicted = 0;
-        if (filter == 1) predicted = left;
-        else if (filter == 2) predicted = up;
-        else if (filter == 3) predicted = (left + up) / 2;
-        else if (filter == 4) predicted = paeth(left, up, up_left);
-        to[i] = static_cast<std::uint8_t>(row[i] - predicted);
+    const std::size_t lead = std::min<std::size_t>(pixel_bytes, size);
+    for (std::size_t i = 0; i < lead; ++i) to[i] = static_cast<std::uint8_t>(row[i] - predict(filter, 0, above[i], 0));
+    const auto filter_rest = [&](auto predicted) {
+        for (std::size_t i = lead; i < size; ++i) {
+            to[i] = static_cast<std::uint8_t>(row[i] - predicted(row[i - pixel_bytes], above[i], above[i - pixel_bytes]));
+        }
+    };
+    switch (filter) {
+    case 1: filter_rest([](int left, int, int) { return left; }); break;
+    case 2: filter_rest([](int, int up, int) { return up; }); break;
+    case 3: filter_rest([](int left, int up, int) { return (left + up) / 2; }); break;
+    case 4: filter_rest([](int left, int up, int up_left) { return paeth(left, up, up_left); }); break;
+    default: filter_rest([](int, int, int) { return 0; }); break;
     }
 }
 
 // The usual measure of how well a filtered byte compresses: the byte as a
 // signed number, without its sign.
 inline unsigned byte_cost(int filtered) {
-    const unsigned byte = static_cast<std::uint8_t>(filtered);
-    return byte < 128 ? byte : 256 - byte;
+    const int byte = static_cast<std::int8_t>(static_cast<std::uint8_t>(filtered));
+    return static_cast<unsigned>(byte < 0 ? -byte : byte);
+}
+
+// Adds the cost of each filter for the bytes [from, end) of a row to cost[],
+// each byte's left and up-left pixels there being in the row.
+void add_filter_costs(const std::uint8_t* row, const std::uint8_t* above, std::size_t from, std::size_t end,
+                      unsigned* cost) {
+    unsigned none = 0, sub = 0, up_cost = 0, average = 0, paeth_cost = 0;
+    for (std::size_t i = from; i < end; ++i) {
+        const int left = row[i - pixel_bytes];
+        const int up = above[i];
+        const int up_left = above[i - pixel_bytes];
+        const int value = row[i];
+        none += byte_cost(value);
+        sub += byte_cost(value - left);
+        up_cost += byte_cost(value - up);
+        average += byte_cost(value - (left + up) / 2);
+        paeth_cost += byte_cost(value - paeth(left, up, up_left));
+    }
+    cost[0] += none;
+    cost[1] += sub;
+    cost[2] += up_cost;
+    cost[3] += average;
+    cost[4] += paeth_cost;
 }
 
 // Rows [first, end) each after the filter byte of the filter that suits it
@@ -77,25 +117,26 @@ void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std:
     for (int y = first; y < end; ++y) {
         const std::uint8_t* row = pixels + row_size * static_cast<std::size_t>(y);
         const std::uint8_t* above = y > 0 ? row - row_size : none.data();
-        std::uint64_t cost[5] = {};
-        for (std::size_t i = 0; i < row_size; ++i) {
-            const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
-            const int up = above[i];
-            const int up_left = i >= pixel_bytes ? above[i - pixel_bytes] : 0;
+        // At most 128 a byte: a row of 8192 pixels sums to 3 Mi at most.
+        unsigned cost[5] = {};
+        const std::size_t lead = std::min<std::size_t>(pixel_bytes, row_size);
+        for (std::size_t i = 0; i < lead; ++i) {  // the first pixel: nothing to its left
             const int value = row[i];
+            const int up = above[i];
             cost[0] += byte_cost(value);
-            cost[1] += byte_cost(value - left);
+            cost[1] += byte_cost(value);
             cost[2] += byte_cost(value - up);
-            cost[3] += byte_cost(value - (left + up) / 2);
-            cost[4] += byte_cost(value - paeth(left, up, up_left));
+            cost[3] += byte_cost(value - up / 2);
+            cost[4] += byte_cost(value - paeth(0, up, 0));
         }
+        add_filter_costs(row, above, lead, row_size, cost);
         int best = 0;
         for (int filter = 1; filter < 5; ++filter) {
             if (cost[filter] < cost[best]) best = filter;
         }
         std::uint8_t* to = filtered + (row_size + 1) * static_cast<std::size_t>(y);
         to[0] = static_cast<std::uint8_t>(best);
-        filter_row(best, row, y > 0 ? above : nullptr, row_size, to + 1);
+        filter_row(best, row, above, row_size, to + 1);
     }
 }
 

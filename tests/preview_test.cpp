@@ -910,23 +910,25 @@ TEST(PreviewInParts, AReadErrorIsReportedForMapObj) {
     EXPECT_STREQ(objmap::describe_error(preview.failure.error), "Input/output error");
 }
 
+// What a PNG filter predicts of a byte of row i, given the row above (nullptr for the first).
+int predict_byte(int filter, const std::uint8_t* row, const std::uint8_t* above, int i) {
+    const int left = i >= 3 ? row[i - 3] : 0;
+    const int up = above != nullptr ? above[i] : 0;
+    const int up_left = above != nullptr && i >= 3 ? above[i - 3] : 0;
+    if (filter == 1) return left;
+    if (filter == 2) return up;
+    if (filter == 3) return (left + up) / 2;
+    if (filter == 4) {
+        const int guess = left + up - up_left;
+        const int a = std::abs(guess - left), b = std::abs(guess - up), c = std::abs(guess - up_left);
+        return a <= b && a <= c ? left : b <= c ? up : up_left;
+    }
+    return 0;
+}
+
 // Undoes a row's PNG filter in place, given the row above (nullptr for the first).
 void unfilter_row(int filter, std::uint8_t* row, const std::uint8_t* above, int size) {
-    for (int i = 0; i < size; ++i) {
-        const int left = i >= 3 ? row[i - 3] : 0;
-        const int up = above != nullptr ? above[i] : 0;
-        const int up_left = above != nullptr && i >= 3 ? above[i - 3] : 0;
-        int predicted = 0;
-        if (filter == 1) predicted = left;
-        if (filter == 2) predicted = up;
-        if (filter == 3) predicted = (left + up) / 2;
-        if (filter == 4) {
-            const int guess = left + up - up_left;
-            const int a = std::abs(guess - left), b = std::abs(guess - up), c = std::abs(guess - up_left);
-            predicted = a <= b && a <= c ? left : b <= c ? up : up_left;
-        }
-        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
-    }
+    for (int i = 0; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + predict_byte(filter, row, above, i));
 }
 
 // The filtered rows zlib reads back from a PNG of ours, with every chunk's
@@ -994,6 +996,42 @@ TEST(PngEncoder, ZlibReadsBackEveryRowWhateverFilterItTookOnAnyNumberOfWorkers) 
             std::string on_more;
             ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), threads, &on_more));
             EXPECT_TRUE(on_more == png) << threads << " workers";
+        }
+    }
+}
+
+// Each row takes the filter whose filtered bytes, as numbers with a sign,
+// sum the least without their signs (the first of equal ones): rows one
+// pixel wide (no byte with a left neighbour), two, and wider, of noise and
+// of smooth ramps.
+TEST(PngEncoder, EachRowTakesTheFilterWhoseBytesSumTheLeast) {
+    for (const int width : {1, 2, 5, 301}) {
+        SCOPED_TRACE(width);
+        const int height = 40;
+        std::vector<std::uint8_t> pixels(3 * width * height);
+        std::uint32_t state = 99;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::size_t y = i / (3 * width), x = i % (3 * width);
+            pixels[i] = static_cast<std::uint8_t>(y % 3 == 0 ? state >> 24 : y % 3 == 1 ? x * 7 + y : (x + y) * 13 + (state >> 31));
+        }
+        std::string png;
+        ASSERT_TRUE(objmap::encode_png(width, height, pixels.data(), 1, &png));
+        std::size_t idat_size = 0;
+        const std::vector<std::uint8_t> rows = inflate_png_rows(png, width, height, &idat_size);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = pixels.data() + 3 * width * y;
+            const std::uint8_t* above = y > 0 ? row - 3 * width : nullptr;
+            long cost[5] = {};
+            for (int filter = 0; filter < 5; ++filter) {
+                for (int i = 0; i < 3 * width; ++i) {
+                    const int byte = static_cast<std::uint8_t>(row[i] - predict_byte(filter, row, above, i));
+                    cost[filter] += byte < 128 ? byte : 256 - byte;
+                }
+            }
+            int best = 0;
+            for (int filter = 1; filter < 5; ++filter) best = cost[filter] < cost[best] ? filter : best;
+            EXPECT_EQ(rows[(3 * width + 1) * y], best) << "row " << y;
         }
     }
 }
