@@ -5,6 +5,7 @@
 // saved a tenth of the instructions of its face lines.
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "formats/mesh_line_reader.h"
 #include "formats/mesh_records.h"
@@ -68,29 +69,45 @@ inline char* write_usual_index(const char** at, const char* end, bool last, char
     return out + n;
 }
 
+// The start of a face record, "  C 0  3  " for the terrain code C, made once
+// for all the face lines that code holds for.
+struct face_record_start {
+    terrain_code code = std::numeric_limits<terrain_code>::min();
+    char text[16] = {};
+    std::uint8_t length = 0;  // 0 for a code of other than one or two digits
+};
+
+// Makes *start the start of code's face records.
+inline void make_face_record_start(face_record_start* start, terrain_code code) {
+    start->code = code;
+    start->length = 0;
+    if (code >= 0 && code < 10) {
+        std::memcpy(start->text, "  0 0  3  ", 10);
+        start->text[2] = static_cast<char>('0' + code);
+        start->length = 10;
+    } else if (code >= 10 && code < 100) {
+        std::memcpy(start->text, "  00 0  3  ", 11);
+        start->text[2] = static_cast<char>('0' + code / 10);
+        start->text[3] = static_cast<char>('0' + code % 10);
+        start->length = 11;
+    }
+}
+
 // A face line "f a b c" of three positive indices of one to seven digits (no
 // leading zero), one space apart, the last ending the line's numbers, and a
-// code of one or two digits: writes its face record and holds the three
-// 0-based index texts, as the corner reading and write_face_record would.
-// False, having written and held nothing, for any other line and after a
-// failed write.
-inline bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output) {
-    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || code < 0 ||
-        code > 99) {
+// start made for a code of one or two digits: writes its face record and
+// holds the three 0-based index texts, as the corner reading and
+// write_face_record would. False, having written and held nothing, for any
+// other line and after a failed write.
+inline bool translate_usual_face_line(const mesh_line& line, const face_record_start& start, held_face* face,
+                                      mesh_output* output) {
+    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || start.length == 0) {
         return false;
     }
     char* out = start_record(output);
     if (out == nullptr) return false;
-    if (code < 10) {
-        std::memcpy(out, "  0 0  3  ", 10);
-        out[2] = static_cast<char>('0' + code);
-        out += 10;
-    } else {
-        std::memcpy(out, "  00 0  3  ", 11);
-        out[2] = static_cast<char>('0' + code / 10);
-        out[3] = static_cast<char>('0' + code % 10);
-        out += 11;
-    }
+    std::memcpy(out, start.text, sizeof start.text);
+    out += start.length;
     const char* end = line.text + line.number_end;
     const char* p = line.text + 2;
     char* const a = out;
