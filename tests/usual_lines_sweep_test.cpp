@@ -287,4 +287,24 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
     EXPECT_GT(quick, 20000);
 }
 
+// Every byte value in each of the two sixteen-byte halves, among corners and
+// gaps: the sixteen-byte test's classes (its range of '/' and the digits,
+// its test for tab and CR) take each byte as the byte-by-byte test does.
+TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
+    for (int value = 0; value < 256; ++value) {
+        for (const std::string& shape : {std::string("f 1 2#"), std::string("f 1 2 #"), std::string("f #"),
+                                         std::string("f 12/3 45 6#"), std::string("f 12/3 45 6 7# 8")}) {
+            for (const std::size_t at : {std::size_t{0}, std::size_t{12}}) {
+                std::string line = shape.substr(0, 1) + std::string(at, ' ') + shape.substr(1);
+                line[line.find('#')] = static_cast<char>(value);
+                std::vector<char> bytes(line.begin(), line.end());
+                bytes.resize(line.size() + 32, '5');
+                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()),
+                          objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size()))
+                    << "byte " << value << " in \"" << shape << "\" at " << at;
+            }
+        }
+    }
+}
+
 }  // namespace
