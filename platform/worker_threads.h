@@ -12,8 +12,9 @@ using thread_start = bool (*)(system_thread* thread, void (*work)(void*), void* 
 // Runs work(context) on count workers at once: the calling thread and up to
 // count-1 threads started by start. A start that fails leaves the work to
 // those already running, down to the calling thread alone. When first is
-// given, the calling thread runs first(context) once the threads have
-// started, before its share of the work. Returns when every worker has ended.
+// given, the calling thread runs first(context) once the threads it started
+// are running, before its share of the work. Returns when every worker has
+// ended.
 void run_on_workers(int count, void (*work)(void*), void* context, thread_start start,
                     void (*first)(void*) = nullptr);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
+#include <new>
 
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/part_jobs.h"
@@ -42,7 +45,8 @@ struct part_faces {
     mesh_faults faults;
     facing_sums waiting_facing;  // how the waiting faces face
     facing_sums facing;          // how the other faces face
-    part_triangles triangles;    // for the survey, while drawing
+    part_triangles triangles;    // for the survey
+    std::vector<kept_triangle> kept;
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     part_verdict verdict;
@@ -50,15 +54,16 @@ struct part_faces {
 
 struct drawing_run {
     face_source source;
-    vertex_normals* normals = nullptr;     // the sums to add to while measuring, or nullptr
-    int up = axis_y;                       // the side the normals added are turned to
-    const drawing_style* style = nullptr;  // nullptr while measuring
+    const drawing_style* style = nullptr;
+    face_pass pass;
     depth_picture* picture = nullptr;
     std::vector<part_faces> parts;
+    std::atomic<std::int64_t> kept_room{0};  // kept triangles the parts have taken room for
+    std::atomic<bool> kept_too_many{false};
 };
 
 // Twice the area of a triangle seen along each axis, with the sign of the side it faces.
-void find_normal(const float* const* corner, double* normal) {
+inline void find_normal(const float* const* corner, double* normal) {
     double side[2][3];
     for (int axis = 0; axis < 3; ++axis) {
         side[0][axis] = static_cast<double>(corner[1][axis]) - corner[0][axis];
@@ -85,34 +90,14 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
     if (outside) kinds[found++] = fault_outside;
     if (degenerate) kinds[found++] = fault_degenerate;
     if (found > 0) return true;
-    if (run.style != nullptr) {
-        // Drawing: each vertex's fault was found with its screen corner.
-        const screen_corner* corners = run.style->corners;
-        const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
-        if (least >= -1) return false;
-        const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
-                              corners[index[2]].top == corner_infinite;
-        kinds[0] = infinite ? fault_infinite : fault_stray;
-        return true;
-    }
-    const float* coordinates = run.source.vertices->coordinates.get();
-    for (int i = 0; i < 3; ++i) {
-        const float* corner = coordinates + 3 * index[i];
-        for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isfinite(corner[axis])) {
-                kinds[0] = fault_infinite;
-                return true;
-            }
-        }
-    }
-    if (!run.source.frame->has_strays) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (is_stray(*run.source.frame, coordinates + 3 * index[i])) {
-            kinds[0] = fault_stray;
-            return true;
-        }
-    }
-    return false;
+    // Each vertex's fault was found with its screen corner.
+    const screen_corner* corners = run.style->corners;
+    const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
+    if (least >= -1) return false;
+    const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
+                          corners[index[2]].top == corner_infinite;
+    kinds[0] = infinite ? fault_infinite : fault_stray;
+    return true;
 }
 
 // Marks where the corners of a faulty triangle that exist, are finite and
@@ -125,13 +110,11 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
     }
 }
 
-void draw_one(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown) {
-    const drawing_style& style = *run.style;
-    // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
-    const screen_corner* reach[3] = {&style.corners[index[0]], &style.corners[index[1]], &style.corners[index[2]]};
-    if (!reaches_pixel_centre(reach, run.picture->width, run.picture->height)) return;
+// Draws a triangle without a fault whose box holds a pixel centre.
+[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
+              const std::int64_t* index, terrain_code code, bool unknown) {
     const float* corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
+    for (int i = 0; i < 3; ++i) corner[i] = source.vertices->coordinates.get() + 3 * index[i];
     drawn_triangle triangle;
     for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
     triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
@@ -153,55 +136,91 @@ void draw_one(const drawing_run& run, const std::int64_t* index, terrain_code co
         }
         for (int axis = 0; axis < 3; ++axis) triangle.normal[i][axis] = flat[axis];
     }
-    draw_triangle(run.picture, triangle, style.heights);
+    draw_triangle(picture, triangle, style.heights);
 }
 
-// Notes the triangle's faults, or draws it (or, while measuring, adds how it faces).
-void take_triangle(const drawing_run& run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, mesh_faults* faults, facing_sums* facing, last_triangle* last,
-                   normal_window* window) {
-    const int faulty_class = unknown ? unknown_class : code;
-    const bool drawing = run.style != nullptr;
-    if (drawing && is_repeat(*last, index, code, unknown)) {
-        // The same pixels would be drawn again: only what it counts.
-        if (last->faults[0] < 0) {
-            ++faults->drawn;
-            return;
-        }
-        for (int kind : last->faults) {
-            if (kind >= 0) note_fault(&faults->kind[kind], line);
-        }
-        ++faults->faulty_in_class[faulty_class];
-        return;
-    }
-    int kinds[2] = {-1, -1};
-    const bool faulty = find_faults(run, index, kinds);
-    if (drawing) {
-        *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
-    }
-    if (faulty) {
-        for (int kind : kinds) {
-            if (kind >= 0) note_fault(&faults->kind[kind], line);
-        }
-        ++faults->faulty_in_class[faulty_class];
-        if (drawing) mark_corners(run, index);
-        return;
-    }
-    if (drawing) {
-        ++faults->drawn;
-        return draw_one(run, index, code, unknown);
-    }
+// Adds how a triangle without a fault faces, and its normal to its corners' sums.
+[[gnu::always_inline]] inline void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing, normal_window* window) {
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     double normal[3];
     find_normal(corner, normal);
     for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
     facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (run.normals == nullptr) return;
-    if (normal[run.up] < 0) {
+    if (run.pass.normals == nullptr) return;
+    if (normal[run.pass.up] < 0) {
         for (double& value : normal) value = -value;
     }
-    add_through_window(run.normals, window, index, normal);
+    // One worker adds straight to the sums: nothing else touches them.
+    if (run.pass.normals->one_worker) return add_face_normal(run.pass.normals, index, normal);
+    add_through_window(run.pass.normals, window, index, normal);
+}
+
+// Kept triangles a part takes room for at a time, at least.
+constexpr std::size_t least_kept_room = 4096;
+
+// Keeps a triangle to draw, or, once the kept ones would pass their limit,
+// notes that the pass keeps none.
+inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
+                   terrain_code code, bool unknown) {
+    if (kept->size() == kept->capacity()) {
+        if (run->kept_too_many.load(std::memory_order_relaxed)) return;
+        const std::size_t more = std::max(least_kept_room, kept->capacity());
+        const std::int64_t room = run->kept_room.fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
+        bool fits = room + static_cast<std::int64_t>(more) <= run->pass.kept->limit;
+        if (fits) {
+            try {
+                kept->reserve(kept->capacity() + more);
+            } catch (const std::bad_alloc&) {
+                fits = false;
+            }
+        }
+        if (!fits) {
+            run->kept_too_many.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    kept->push_back(kept_triangle{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
+                                   static_cast<std::uint32_t>(index[2])},
+                                  code, unknown});
+}
+
+// Notes the faults of a triangle with some, and marks its corners.
+[[gnu::noinline]] void take_faulty(const drawing_run& run, const std::int64_t* index, const int* kinds,
+                                   int faulty_class, std::int64_t line, mesh_faults* faults, bool marks) {
+    for (int i = 0; i < 2; ++i) {
+        if (kinds[i] >= 0) note_fault(&faults->kind[kinds[i]], line);
+    }
+    ++faults->faulty_in_class[faulty_class];
+    if (marks) mark_corners(run, index);
+}
+
+// Notes the triangle's faults, or adds how it faces, and draws or keeps it.
+void take_triangle(drawing_run* run, const std::int64_t* index, terrain_code code, bool unknown,
+                   std::int64_t line, part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last,
+                   normal_window* window) {
+    const bool facing_summed = run->pass.facing != nullptr;
+    if (is_repeat(*last, index, code, unknown)) {
+        // The same pixels would be drawn again: only what it counts and sums.
+        if (last->faults[0] >= 0) {
+            return take_faulty(*run, index, last->faults, unknown ? unknown_class : code, line, faults, false);
+        }
+        ++faults->drawn;
+        if (facing_summed) add_facing(*run, index, facing, window);
+        return;
+    }
+    int kinds[2] = {-1, -1};
+    const bool faulty = find_faults(*run, index, kinds);
+    *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
+    if (faulty) return take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
+    ++faults->drawn;
+    if (facing_summed) add_facing(*run, index, facing, window);
+    // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
+    const screen_corner* corners = run->style->corners;
+    const screen_corner* reach[3] = {&corners[index[0]], &corners[index[1]], &corners[index[2]]};
+    if (!reaches_pixel_centre(reach, run->picture->width, run->picture->height)) return;
+    if (run->pass.kept != nullptr) return keep_triangle(run, &own->kept, index, code, unknown);
+    draw_one(run->source, *run->style, run->picture, index, code, unknown);
 }
 
 // Counts a face line's records for the material of the part's entry, or, before
@@ -215,8 +234,7 @@ void count_material_triangles(std::int64_t records, int entry, std::int64_t line
     for (std::int64_t i = 0; i < records; ++i) note_fault(&triangles->faces_before_material, line);
 }
 
-// Reads part index when it holds faces (or, while drawing a mesh with
-// strays, vertices).
+// Reads part index when it holds faces (or, in a mesh with strays, vertices).
 bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capacity) {
     auto* run = static_cast<drawing_run*>(context);
     const mesh_survey& survey = *run->source.survey;
@@ -224,8 +242,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     const part_survey& noted = survey.parts[index];
     const gathered_vertices& vertices = *run->source.vertices;
     part_faces& own = run->parts[index];
-    // The stray vertices' lines are noted while drawing.
-    const bool notes_strays = run->style != nullptr && run->source.frame->has_strays;
+    const bool notes_strays = run->source.frame->has_strays;
     if (counted.counts.face_records == 0 && !(notes_strays && counted.counts.vertex_lines > 0)) return true;
     mesh_input input;
     part_cursor cursor;
@@ -243,7 +260,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     // The part's material lines seen, and the entry in noted's materials of the last.
     std::size_t material_lines = 0;
     int entry = -1;
-    own.triangles.of_material.assign(run->style != nullptr ? noted.materials.size() : 0, 0);
+    own.triangles.of_material.assign(noted.materials.size(), 0);
     last_triangle last;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
@@ -255,10 +272,10 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
         if (has_line_window(input, line) && starts_vertex_or_face(line.text)) {
             if (line.text[0] == 'f' && read_usual_face_line(line, own.held)) {
                 own.fields_held = 3;
-                take_triangle(*run, own.held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                take_triangle(run, own.held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
                               &own.window);
                 ++triangles;
-                if (run->style != nullptr) count_material_triangles(1, entry, line_number, &own.triangles);
+                count_material_triangles(1, entry, line_number, &own.triangles);
                 continue;
             }
             kind = line.text[0] == 'v' ? line_kind::vertex : line_kind::face;
@@ -298,18 +315,18 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         return false;
                     },
                     [&](const std::int64_t* held) {
-                        take_triangle(*run, held, code, unknown, line_number, &own.faults, &own.facing, &last,
+                        take_triangle(run, held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
                                       &own.window);
                     });
                 triangles += records;
-                if (run->style != nullptr) count_material_triangles(records, entry, line_number, &own.triangles);
+                count_material_triangles(records, entry, line_number, &own.triangles);
                 break;
             }
             case line_kind::other:
                 break;
         }
     }
-    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
     own.window = normal_window();
     own.verdict = judge_part(input, at_line_start,
                                     line_number - counted.lines_before == counted.lines &&
@@ -341,10 +358,10 @@ bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     if (own.waiting.empty()) return true;
     last_triangle last;
     for (const waiting_face& face : own.waiting) {
-        take_triangle(*run, face.index, face.code, face.unknown, face.line, &own.waiting_faults, &own.waiting_facing,
-                      &last, &own.window);
+        take_triangle(run, face.index, face.code, face.unknown, face.line, &own, &own.waiting_faults,
+                      &own.waiting_facing, &last, &own.window);
     }
-    if (run->normals != nullptr) flush_normal_window(run->normals, &own.window);
+    if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
     own.window = normal_window();
     return true;
 }
@@ -368,29 +385,17 @@ bool run_face_pass(drawing_run* run, run_failure* failure) {
 
 }  // namespace
 
-void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
-                   run_failure* failure) {
-    drawing_run run;
-    run.source = source;
-    run.normals = normals;
-    run.up = up;
-    *facing = facing_sums();
-    if (!run_face_pass(&run, failure)) return;
-    // Summed in file order, so that any number of workers gives the same sums.
-    for (const part_faces& part : run.parts) {
-        for (const facing_sums* sums : {&part.waiting_facing, &part.facing}) {
-            for (int axis = 0; axis < 3; ++axis) facing->net[axis] += sums->net[axis];
-            facing->total += sums->total;
-        }
-    }
-}
-
-void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                std::vector<part_triangles>* triangles, run_failure* failure) {
+void take_faces(const face_source& source, const drawing_style& style, const face_pass& pass, depth_picture* picture,
+                mesh_faults* faults, std::vector<part_triangles>* triangles, run_failure* failure) {
     drawing_run run;
     run.source = source;
     run.style = &style;
+    run.pass = pass;
     run.picture = picture;
+    // A kept triangle's corners are held in 32 bits.
+    if (pass.kept != nullptr && source.vertices->count > std::int64_t{UINT32_MAX}) {
+        run.kept_too_many.store(true, std::memory_order_relaxed);
+    }
     if (!run_face_pass(&run, failure)) return;
     for (part_faces& part : run.parts) triangles->push_back(std::move(part.triangles));
     for (const part_faces& part : run.parts) {
@@ -401,6 +406,50 @@ void draw_faces(const face_source& source, const drawing_style& style, depth_pic
         }
         append_faults(&faults->stray_vertices, part.faults.stray_vertices);
     }
+    if (pass.facing != nullptr) {
+        // Summed in file order, so that any number of workers gives the same sums.
+        *pass.facing = facing_sums();
+        for (const part_faces& part : run.parts) {
+            for (const facing_sums* sums : {&part.waiting_facing, &part.facing}) {
+                for (int axis = 0; axis < 3; ++axis) pass.facing->net[axis] += sums->net[axis];
+                pass.facing->total += sums->total;
+            }
+        }
+    }
+    if (pass.kept != nullptr) {
+        pass.kept->complete = !run.kept_too_many.load(std::memory_order_relaxed);
+        pass.kept->of_part.clear();
+        if (pass.kept->complete) {
+            for (part_faces& part : run.parts) pass.kept->of_part.push_back(std::move(part.kept));
+        }
+    }
+}
+
+namespace {
+
+struct kept_drawing {
+    const face_source* source = nullptr;
+    const drawing_style* style = nullptr;
+    const kept_triangles* kept = nullptr;
+    depth_picture* picture = nullptr;
+};
+
+bool draw_kept_part(void* context, std::size_t index, char*, std::size_t) {
+    const auto* drawing = static_cast<const kept_drawing*>(context);
+    for (const kept_triangle& triangle : drawing->kept->of_part[index]) {
+        const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
+        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
+    }
+    return true;
+}
+
+}  // namespace
+
+void draw_kept_triangles(const face_source& source, const drawing_style& style, const kept_triangles& kept,
+                         int thread_count, depth_picture* picture) {
+    kept_drawing drawing{&source, &style, &kept, picture};
+    run_part_jobs(kept.of_part.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_part,
+                  &drawing);
 }
 
 }  // namespace objmap

@@ -4,8 +4,9 @@
 // each part on every worker at once, and the faults the map would carry noted
 // with their lines. The first face lines of a part that take indices held
 // before it wait until those are known, and are then taken on every worker
-// too. The first of these passes sums how the triangles face and each
-// vertex's normal; the last draws them and notes the faults.
+// too. One pass sums how the triangles face and each vertex's normal, and
+// keeps the few triangles that reach a pixel centre to be drawn once the
+// normals are known, so each face line is read once.
 #include <cstdint>
 #include <vector>
 
@@ -50,18 +51,10 @@ struct face_source {
     const vertex_frame* frame = nullptr;
 };
 
-// Sums over every triangle without a fault of its normal, twice its area
-// long, as its corners' order turns it: along a terrain's up axis the areas
-// add up, along the others slopes up and down cancel out. Adds each such
-// normal to its corners' sums in normals too, unless normals is nullptr,
-// turned to the positive side of the up axis: triangles whose corners turn
-// either way then light alike.
-void measure_faces(const face_source& source, int up, facing_sums* facing, vertex_normals* normals,
-                   run_failure* failure);
-
-// How the last pass draws: seen through view, each vertex's pixel centres
+// How triangles are drawn: seen through view, each vertex's pixel centres
 // and fault in corners (from project_vertices), lit by each corner's normal in
-// normals (or, when it is nullptr, each triangle's own, as facets).
+// normals (or, when it is nullptr, each triangle's own, as facets), lighter
+// the higher they lie within heights.
 struct drawing_style {
     const picture_view* view = nullptr;
     const screen_corner* corners = nullptr;
@@ -69,11 +62,49 @@ struct drawing_style {
     height_span heights;
 };
 
-// Draws every triangle of the survey's face lines into picture and notes the
-// faults, marking where the existing corners of faulty triangles lie, and
-// each part's triangles for settle_triangles; *failure tells whether the
-// parts read as in the first pass.
-void draw_faces(const face_source& source, const drawing_style& style, depth_picture* picture, mesh_faults* faults,
-                std::vector<part_triangles>* triangles, run_failure* failure);
+// A triangle kept to be drawn once its corners' normals are known: one
+// without a fault whose box holds a pixel centre.
+struct kept_triangle {
+    std::uint32_t index[3];
+    terrain_code code;
+    bool unknown;
+};
+
+// The triangles kept, each part's in file order. Their number is held to
+// limit; a pass that would keep more keeps none (complete false), and the
+// triangles are then drawn by a pass of their own.
+struct kept_triangles {
+    std::vector<std::vector<kept_triangle>> of_part;
+    std::int64_t limit = 0;
+    bool complete = false;
+};
+
+// What the pass over the face lines does beside noting the faults and each
+// part's triangles. It sums how the triangles face into facing, unless that
+// is nullptr: the normal of every triangle without a fault, twice its area
+// long, as its corners' order turns it; along a terrain's up axis the areas
+// add up, along the others slopes up and down cancel out. It adds each such
+// normal to its corners' sums in normals, unless that is nullptr, turned to
+// the positive side of up, so that triangles whose corners turn either way
+// light alike. It keeps the triangles to draw in kept, unless that is
+// nullptr, and otherwise draws them straight away.
+struct face_pass {
+    facing_sums* facing = nullptr;
+    vertex_normals* normals = nullptr;
+    int up = axis_y;
+    kept_triangles* kept = nullptr;
+};
+
+// Reads every face line of the survey once: notes the faults of its
+// triangles in faults, marking where the existing corners of faulty
+// triangles lie in picture, each part's triangles for settle_triangles, and
+// does what pass asks; *failure tells whether the parts read as in the
+// first pass.
+void take_faces(const face_source& source, const drawing_style& style, const face_pass& pass, depth_picture* picture,
+                mesh_faults* faults, std::vector<part_triangles>* triangles, run_failure* failure);
+
+// Draws the triangles take_faces kept complete, on up to thread_count workers.
+void draw_kept_triangles(const face_source& source, const drawing_style& style, const kept_triangles& kept,
+                         int thread_count, depth_picture* picture);
 
 }  // namespace objmap

@@ -1,5 +1,7 @@
 #include "preview/mesh_preview.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "preview/depth_picture.h"
@@ -15,6 +17,9 @@ namespace {
 
 // The vertices, three floats each, don't fit in memory.
 const run_failure too_many_vertices{status_input_failed, input_file_name, 0, "too many vertices to hold in memory"};
+
+// The picture doesn't fit in memory.
+const run_failure too_large_picture{status_output_failed, picture_file_name, 0, "too large a picture to hold in memory"};
 
 // A pass failed: false, with its failure kept to report.
 bool failed(const run_failure& failure, mesh_preview* preview) {
@@ -49,7 +54,7 @@ height_span span_heights(const vertex_bounds& bulk, int up) {
 }  // namespace
 
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
-                       const part_plan& plan, mesh_preview* preview) {
+                       const part_plan& plan, mesh_preview* preview, std::int64_t kept_limit) {
     count_mesh(file, input_size, plan, &preview->survey);
     if (preview->survey.error != 0) {
         preview->failure = input_failure(preview->survey.error);
@@ -75,55 +80,76 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         preview->failure = too_many_vertices;
         return;
     }
-    if (up < 0 || !flat) {
-        // The normals are turned up along the axis given, or else along the
-        // bulk's thinnest, which is a terrain's up axis; when the triangles
-        // choose another, they are summed again along it.
-        const int turned_up = up >= 0 ? up : choose_up_axis(facing_sums(), frame.bulk);
+    // The view is chosen before the triangles are read, along the axis given
+    // or else the bulk's thinnest, which is a terrain's up axis; when the
+    // triangles choose another, they are read again along it.
+    const bool chooses_up = up < 0;
+    if (chooses_up) up = choose_up_axis(facing_sums(), frame.bulk);
+    depth_picture picture;
+    screen_corners corners;
+    drawing_style style;
+    kept_triangles kept;
+    for (int round = 0;; ++round) {
+        preview->view = choose_view(frame.bulk, up, long_side);
+        if (!open_depth_picture(&picture, preview->view.width, preview->view.height)) {
+            preview->failure = too_large_picture;
+            return;
+        }
+        if (!project_vertices(vertices, frame, preview->view, plan.thread_count, &corners)) {
+            preview->failure = too_many_vertices;
+            return;
+        }
+        style.view = &preview->view;
+        style.corners = corners.get();
+        style.normals = nullptr;
+        style.heights = span_heights(frame.bulk, up);
         facing_sums facing;
+        face_pass pass;
+        pass.facing = chooses_up || !flat ? &facing : nullptr;
+        pass.normals = flat ? nullptr : &normals;
+        pass.up = up;
+        kept.limit = kept_limit != kept_by_picture
+                         ? kept_limit
+                         : std::min(std::int64_t{1} << 23,
+                                    4 * static_cast<std::int64_t>(preview->view.width) * preview->view.height);
+        pass.kept = flat ? nullptr : &kept;
+        preview->faults = mesh_faults();
+        std::vector<part_triangles> triangles;
         if (!restarted(file, preview)) return;
-        measure_faces(source, turned_up, &facing, flat ? nullptr : &normals, &failure);
+        take_faces(source, style, pass, &picture, &preview->faults, &triangles, &failure);
         if (failed(failure, preview)) return;
-        if (up < 0) up = choose_up_axis(facing, frame.bulk);
-        if (up != turned_up && !flat) {
-            clear_vertex_normals(&normals, vertices.count);
+        // The second round's triangles face as the first's did.
+        const int chosen = chooses_up && round == 0 ? choose_up_axis(facing, frame.bulk) : up;
+        if (chosen == up) {
+            settle_triangles(&preview->survey, triangles.data());
+            break;
+        }
+        up = chosen;
+        if (!flat) clear_vertex_normals(&normals, vertices.count);
+    }
+    if (!flat) {
+        normalise_vertex_normals(&normals, vertices.count, plan.thread_count);
+        style.normals = &normals;
+        if (kept.complete) {
+            draw_kept_triangles(source, style, kept, plan.thread_count, &picture);
+        } else {
+            // Too many to keep: read again and drawn as read, with the same faults.
+            face_pass drawing;
+            mesh_faults faults;
+            std::vector<part_triangles> triangles;
             if (!restarted(file, preview)) return;
-            measure_faces(source, up, &facing, &normals, &failure);
+            take_faces(source, style, drawing, &picture, &faults, &triangles, &failure);
             if (failed(failure, preview)) return;
         }
     }
-    if (!flat) normalise_vertex_normals(&normals, vertices.count, plan.thread_count);
-    preview->view = choose_view(frame.bulk, up, long_side);
-    depth_picture picture;
-    const std::size_t pixel_count =
-        static_cast<std::size_t>(preview->view.width) * static_cast<std::size_t>(preview->view.height);
-    bool room = open_depth_picture(&picture, preview->view.width, preview->view.height);
-    if (room) {
-        try {
-            preview->pixels.resize(3 * pixel_count);
-        } catch (const std::bad_alloc&) {
-            room = false;
-        }
-    }
-    if (!room) {
-        preview->failure = run_failure{status_output_failed, picture_file_name, 0, "too large a picture to hold in memory"};
+    kept = kept_triangles();
+    try {
+        preview->pixels.resize(3 * static_cast<std::size_t>(preview->view.width) *
+                               static_cast<std::size_t>(preview->view.height));
+    } catch (const std::bad_alloc&) {
+        preview->failure = too_large_picture;
         return;
     }
-    screen_corners corners;
-    if (!project_vertices(vertices, frame, preview->view, plan.thread_count, &corners)) {
-        preview->failure = too_many_vertices;
-        return;
-    }
-    drawing_style style;
-    style.view = &preview->view;
-    style.corners = corners.get();
-    style.normals = flat ? nullptr : &normals;
-    style.heights = span_heights(frame.bulk, up);
-    if (!restarted(file, preview)) return;
-    std::vector<part_triangles> triangles;
-    draw_faces(source, style, &picture, &preview->faults, &triangles, &failure);
-    if (failed(failure, preview)) return;
-    settle_triangles(&preview->survey, triangles.data());
     copy_picture_pixels(picture, background_colour, preview->pixels.data());
 }
 

@@ -49,26 +49,34 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count) {
 // A normal in the sums' units.
 void measure_units(const vertex_normals& normals, const double* normal, std::int64_t* units) {
     for (int axis = 0; axis < 3; ++axis) {
-        double scaled = normal[axis] * normals.scale;
-        scaled = scaled > largest_units ? largest_units : scaled < -largest_units ? -largest_units : scaled;
-        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;  // NaN: nothing
+        // NaN passes both bounds and then counts nothing.
+        const double scaled = std::min(std::max(normal[axis] * normals.scale, -largest_units), largest_units);
+        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;
     }
 }
 
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
     std::int64_t units[3];
     measure_units(*normals, normal, units);
+    std::atomic<std::int64_t>* sums = normals->sums.get();
+    if (normals->one_worker) {
+        // Wrapping as the atomic addition does, so the sums are the same.
+        const auto add = [](std::atomic<std::int64_t>* sum, std::int64_t value) {
+            const std::uint64_t held = static_cast<std::uint64_t>(sum->load(std::memory_order_relaxed));
+            sum->store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(value)), std::memory_order_relaxed);
+        };
+        for (int corner = 0; corner < 3; ++corner) {
+            std::atomic<std::int64_t>* sum = sums + 3 * index[corner];
+            add(sum, units[0]);
+            add(sum + 1, units[1]);
+            add(sum + 2, units[2]);
+        }
+        return;
+    }
     for (int corner = 0; corner < 3; ++corner) {
-        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * index[corner];
+        std::atomic<std::int64_t>* sum = sums + 3 * index[corner];
         for (int axis = 0; axis < 3; ++axis) {
-            if (normals->one_worker) {
-                // Wrapping as the atomic addition does, so the sums are the same.
-                const std::uint64_t held = static_cast<std::uint64_t>(sum[axis].load(std::memory_order_relaxed));
-                sum[axis].store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(units[axis])),
-                                std::memory_order_relaxed);
-            } else if (units[axis] != 0) {
-                sum[axis].fetch_add(units[axis], std::memory_order_relaxed);
-            }
+            if (units[axis] != 0) sum[axis].fetch_add(units[axis], std::memory_order_relaxed);
         }
     }
 }
@@ -90,13 +98,14 @@ void flush_normal_window(vertex_normals* normals, normal_window* window) {
 void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
                         const double* normal) {
     constexpr std::int64_t window_vertices = 16384;
+    // One worker adds straight to the sums: nothing else touches them.
+    if (normals->one_worker) return add_face_normal(normals, index, normal);
     std::int64_t low = index[0], high = index[0];
     for (int i = 1; i < 3; ++i) {
         low = index[i] < low ? index[i] : low;
         high = index[i] > high ? index[i] : high;
     }
-    // One worker adds straight to the sums: nothing else touches them.
-    if (normals->one_worker || high - low >= window_vertices) return add_face_normal(normals, index, normal);
+    if (high - low >= window_vertices) return add_face_normal(normals, index, normal);
     if (window->sums.empty()) window->sums.assign(3 * window_vertices, 0);
     if (low < window->first || high >= window->first + window_vertices) {
         flush_normal_window(normals, window);

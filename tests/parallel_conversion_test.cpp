@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/conversion.h"
 #include "converter/run_outcome.h"
+#include "platform/worker_threads.h"
 #include "tests/memory_streams.h"
 
 namespace {
@@ -144,6 +147,57 @@ TEST(ConvertMeshInParts, ThreadsThatCantStartLeaveTheWorkToFewer) {
         plan.start_thread = start_some_threads;
         expect_same(convert_in_parts(&file, plan), whole);
     }
+}
+
+// Threads that are slow to start: each sleeps before it runs its work, and
+// says when it does.
+struct slow_start {
+    void (*work)(void*) = nullptr;
+    void* context = nullptr;
+    std::atomic<bool> running{false};
+};
+slow_start slow_starts[3];
+std::atomic<int> slow_starts_used{0};
+
+void run_slow_start(void* record) {
+    auto* start = static_cast<slow_start*>(record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    start->running = true;
+    start->work(start->context);
+}
+
+bool start_slowly(objmap::system_thread* thread, void (*work)(void*), void* context) {
+    slow_start& start = slow_starts[slow_starts_used++];
+    start.work = work;
+    start.context = context;
+    return objmap::start_system_thread(thread, run_slow_start, &start);
+}
+
+struct worker_run {
+    std::atomic<int> calls{0};
+    bool all_running_at_first = false;
+};
+
+void count_call(void* context) {
+    ++static_cast<worker_run*>(context)->calls;
+}
+
+void note_running_starts(void* context) {
+    bool all = true;
+    for (const slow_start& start : slow_starts) all = all && start.running;
+    static_cast<worker_run*>(context)->all_running_at_first = all;
+}
+
+// Under Wine a thread's start waits on the server that opening map.txt may
+// keep busy, so the calling thread makes map.txt (first) only once every
+// thread it started runs.
+TEST(RunOnWorkers, FirstRunsOnceEveryStartedThreadRuns) {
+    slow_starts_used = 0;
+    worker_run run;
+    objmap::run_on_workers(4, count_call, &run, start_slowly, note_running_starts);
+    EXPECT_EQ(slow_starts_used, 3);
+    EXPECT_TRUE(run.all_running_at_first);
+    EXPECT_EQ(run.calls, 4);
 }
 
 std::string numbered_vertices(int count) {

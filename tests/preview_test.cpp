@@ -43,12 +43,13 @@ objmap::part_plan plan_of(int threads, std::uint64_t part_size) {
 }
 
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
-                                std::uint64_t part_size = usual_part_size, bool flat = false) {
+                                std::uint64_t part_size = usual_part_size, bool flat = false,
+                                std::int64_t kept_limit = objmap::kept_by_picture) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
     objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat,
-                              plan_of(threads, part_size), &preview);
+                              plan_of(threads, part_size), &preview, kept_limit);
     return preview;
 }
 
@@ -373,6 +374,17 @@ TEST(PreviewView, TheUpAxisIsTheOneTheTrianglesFaceAndAnOptionOverridesIt) {
             EXPECT_EQ(preview_of(entry.mesh, up).view.up, up);
         }
     }
+    // The example is read again along the axis its triangles choose: the
+    // same picture as when that axis is given, smooth or flat.
+    for (bool flat : {false, true}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << (flat ? "flat, " : "smooth, ") << threads << " threads");
+            const objmap::mesh_preview chosen = preview_of(example, -1, 200, threads, 4096, flat);
+            const objmap::mesh_preview given = preview_of(example, objmap::axis_y, 200, threads, 4096, flat);
+            EXPECT_EQ(objmap::describe_mesh(chosen), objmap::describe_mesh(given));
+            EXPECT_TRUE(chosen.pixels == given.pixels);
+        }
+    }
     // Seen from the side, the terrain is a thin strip.
     const objmap::mesh_preview side = preview_of(coloured_mesh, objmap::axis_z);
     EXPECT_EQ(side.view.width, 200);
@@ -644,12 +656,17 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
     for (std::uint64_t part_size : {std::uint64_t{333}, std::uint64_t{4096}, std::uint64_t{65536}}) {
         for (int threads : {1, 3, 8}) {
-            SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
-            const objmap::mesh_preview parts = preview_of(mesh, -1, 300, threads, part_size);
-            ASSERT_EQ(parts.failure.status, 0);
-            EXPECT_EQ(objmap::describe_mesh(parts), summary);
-            EXPECT_EQ(parts.view.up, whole.view.up);
-            EXPECT_TRUE(parts.pixels == whole.pixels);
+            // Room for every triangle to draw, none (drawn by a second
+            // reading) or too little halfway through.
+            for (std::int64_t kept : {objmap::kept_by_picture, std::int64_t{0}, std::int64_t{40}}) {
+                SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads, " << kept
+                                                << " kept");
+                const objmap::mesh_preview parts = preview_of(mesh, -1, 300, threads, part_size, false, kept);
+                ASSERT_EQ(parts.failure.status, 0);
+                EXPECT_EQ(objmap::describe_mesh(parts), summary);
+                EXPECT_EQ(parts.view.up, whole.view.up);
+                EXPECT_TRUE(parts.pixels == whole.pixels);
+            }
         }
     }
 }

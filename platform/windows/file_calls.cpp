@@ -74,18 +74,69 @@ long system_write(int handle, const char* data, std::size_t size) {
     return _write(handle, data, static_cast<unsigned>(size));
 }
 
-// ReadFile at an offset of its own, which leaves nothing shared between threads.
-long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
+namespace {
+
+// NtReadFile, the call under ReadFile, looked up in ntdll (loaded in every
+// process), so the program imports no more DLLs.
+struct io_status {
+    union {
+        LONG status;
+        void* pointer;
+    };
+    ULONG_PTR information;
+};
+using nt_read_file_call = LONG(WINAPI*)(HANDLE file, HANDLE event, void* apc, void* apc_context, io_status* io,
+                                        void* buffer, ULONG length, LARGE_INTEGER* offset, ULONG* key);
+
+constexpr LONG status_success = 0;  // anything else, even a read still pending, is no read
+constexpr LONG status_end_of_file = static_cast<LONG>(0xC0000011);
+constexpr LONG status_access_denied = static_cast<LONG>(0xC0000022);
+constexpr LONG status_file_lock_conflict = static_cast<LONG>(0xC0000054);
+
+nt_read_file_call find_nt_read_file() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr) return nullptr;
+    return reinterpret_cast<nt_read_file_call>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")));
+}
+
+// Looked up before main, on one thread: a static inside the read would be
+// guarded on its first use by a lock the C++ runtime makes then, a round trip
+// to Wine's server, where emptying map.txt may keep every worker's first
+// read waiting (34 to 51 ms for 550 MB).
+const nt_read_file_call nt_read_file = find_nt_read_file();
+
+long read_at_with_read_file(HANDLE file, std::uint64_t position, char* into, std::size_t size) {
     OVERLAPPED where = {};
     where.Offset = static_cast<DWORD>(position);
     where.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD count = 0;
-    if (ReadFile(system_handle(handle), into, static_cast<DWORD>(size), &count, &where)) {
-        return static_cast<long>(count);
-    }
+    if (ReadFile(file, into, static_cast<DWORD>(size), &count, &where)) return static_cast<long>(count);
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
     errno = error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ? EACCES : EIO;
+    return -1;
+}
+
+}  // namespace
+
+// A read at an offset of its own, which leaves nothing shared between
+// threads. ReadFile with an OVERLAPPED names it as the read's completion
+// value, for a completion port the file might have, and Wine then asks its
+// server about the port after every read: one round trip a part per pass, in
+// which the workers queue behind each other. The same read through NtReadFile
+// with no completion value, on a handle opened for synchronous reads, waits
+// for its bytes and asks nothing.
+long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size) {
+    const HANDLE file = system_handle(handle);
+    if (nt_read_file == nullptr) return read_at_with_read_file(file, position, into, size);
+    LARGE_INTEGER offset;
+    offset.QuadPart = static_cast<LONGLONG>(position);
+    io_status io = {};
+    const LONG status =
+        nt_read_file(file, nullptr, nullptr, nullptr, &io, into, static_cast<ULONG>(size), &offset, nullptr);
+    if (status == status_success) return static_cast<long>(io.information);
+    if (status == status_end_of_file) return 0;
+    errno = status == status_access_denied || status == status_file_lock_conflict ? EACCES : EIO;
     return -1;
 }
 
