@@ -70,7 +70,7 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
 
 // What the translating pass makes of one line; the straight ways only where
 // usual_line_reach bytes from its start may be read.
-inline void translate_line(const mesh_line& line, bool has_reach, mesh_output* output, std::int64_t face_count,
+[[gnu::always_inline]] inline void translate_line(const mesh_line& line, bool has_reach, mesh_output* output, std::int64_t face_count,
                            const console& out, translation_state* state, const carried_records& carried) {
     // The usual lines first, told by their first two bytes ("v " and "f "
     // are vertex and face lines); a face line only once the face count line
@@ -81,11 +81,13 @@ inline void translate_line(const mesh_line& line, bool has_reach, mesh_output* o
             ++state->seen.vertex_lines;
             return;
         }
-        if (line.text[0] == 'f' && state->seen.face_records != 0 &&
-            translate_usual_face_line(line, state->code, &state->face, output)) {
-            state->face_fields_held = 3;
-            ++state->seen.face_records;
-            return;
+        if (line.text[0] == 'f' && state->seen.face_records != 0) {
+            if (state->face_start.code != state->code) make_face_record_start(&state->face_start, state->code);
+            if (translate_usual_face_line(line, state->face_start, &state->face, output)) {
+                state->face_fields_held = 3;
+                ++state->seen.face_records;
+                return;
+            }
         }
     }
     switch (classify_line(line)) {

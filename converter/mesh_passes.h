@@ -7,6 +7,7 @@
 #include "formats/mesh_line_reader.h"
 #include "formats/mesh_records.h"
 #include "formats/terrain_mesh_writer.h"
+#include "formats/usual_face_line.h"
 
 namespace objmap {
 
@@ -34,6 +35,7 @@ struct translation_state {
     held_face face;
     int vertex_fields_held = 3;
     int face_fields_held = 3;
+    face_record_start face_start;  // made again whenever code has changed since
 };
 
 // Where a part's translation takes the held vertex and face in force before

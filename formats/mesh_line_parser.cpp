@@ -127,13 +127,13 @@ bool is_corner_gap(char c) {
 // in *plain where it is one of those, a digit or '/'.
 inline void classify_corner_bytes(const char* text, std::uint32_t* gaps, std::uint32_t* plain) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i gap = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
-                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
-    // '/' comes right before '0': one range takes both. Signed comparisons:
-    // bytes from 0x80 on are below '/' and so in neither.
-    const __m128i digit_or_slash = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('/' - 1)),
-                                                 _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)));
+    // A tab (0x09) and a CR (0x0D) are the only bytes that are 0x0D with bit 2 set.
+    const __m128i gap = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)), _mm_set1_epi8('\r')));
+    // '/' comes right before '0': one range takes both, [0, 10] once '/' is
+    // taken off, where the smaller of the byte and 10 is the byte itself.
+    const __m128i from_slash = _mm_sub_epi8(block, _mm_set1_epi8('/'));
+    const __m128i digit_or_slash = _mm_cmpeq_epi8(_mm_min_epu8(from_slash, _mm_set1_epi8(10)), from_slash);
     *gaps = static_cast<std::uint32_t>(_mm_movemask_epi8(gap));
     *plain = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(gap, digit_or_slash)));
 }

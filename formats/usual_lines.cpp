@@ -78,54 +78,6 @@ inline char* write_usual_coordinate(const char** at, char* out) {
     return end;
 }
 
-// The length of the usual literal at p, whose first eight bytes are word: one
-// to seven digits, no leading zero, followed by one space, or when last by
-// the end of the numbers at end; 0 for anything else.
-inline int usual_literal_length(const char* p, std::uint64_t word, const char* end, bool last) {
-    const int n = leading_digits_in_word(word);
-    if (n == 0 || n == 8 || (word & 0xff) == '0') return 0;
-    return (last ? p + n == end : p[n] == ' ') ? n : 0;
-}
-
-// Reads the usual literal at *at as write_usual_index takes it, into its
-// 0-based index; false for anything else.
-[[gnu::always_inline]] inline bool read_usual_index(const char** at, const char* end, bool last, std::int64_t* index) {
-    const char* p = *at;
-    const std::uint64_t word = load_eight_bytes(p);
-    const int n = usual_literal_length(p, word, end, last);
-    if (n == 0) return false;
-    *at = p + n + 1;
-    *index = static_cast<std::int64_t>(value_of_leading_digits(word, n)) - 1;
-    return true;
-}
-
-// The usual literal at *at (one to seven digits, no leading zero) followed by
-// one space, or when last by the end of the numbers at end: writes its
-// 0-based index text at out and returns its end, moving *at past the literal
-// and its space. nullptr for anything else.
-inline char* write_usual_index(const char** at, const char* end, bool last, char* out) {
-    const char* p = *at;
-    const std::uint64_t word = load_eight_bytes(p);
-    const int n = usual_literal_length(p, word, end, last);
-    if (n == 0) return nullptr;
-    *at = p + n + 1;
-    store_eight_bytes(word, out);
-    // The literal's own digits less one: its last digit one less, or, in one
-    // literal in ten, trailing zeros become nines, and 10^k loses its first digit.
-    if (p[n - 1] != '0') {
-        --out[n - 1];
-        return out + n;
-    }
-    int digit = n - 1;
-    while (out[digit] == '0') out[digit--] = '9';
-    --out[digit];
-    if (digit == 0 && out[0] == '0' && n > 1) {
-        std::memmove(out, out + 1, static_cast<std::size_t>(n - 1));
-        return out + n - 1;
-    }
-    return out + n;
-}
-
 }  // namespace
 
 // Both lines' fields are read one after another by name, not in a loop:
@@ -168,62 +120,6 @@ bool read_usual_vertex_line(const mesh_line& line, float* value) {
     value[0] = x;
     value[1] = y;
     value[2] = z;
-    return true;
-}
-
-bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output) {
-    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ' || code < 0 ||
-        code > 99) {
-        return false;
-    }
-    char* out = start_record(output);
-    if (out == nullptr) return false;
-    if (code < 10) {
-        std::memcpy(out, "  0 0  3  ", 10);
-        out[2] = static_cast<char>('0' + code);
-        out += 10;
-    } else {
-        std::memcpy(out, "  00 0  3  ", 11);
-        out[2] = static_cast<char>('0' + code / 10);
-        out[3] = static_cast<char>('0' + code % 10);
-        out += 11;
-    }
-    const char* end = line.text + line.number_end;
-    const char* p = line.text + 2;
-    char* const a = out;
-    char* const a_end = write_usual_index(&p, end, false, a);
-    if (a_end == nullptr) return false;
-    char* const b = a_end + 2;
-    char* const b_end = write_usual_index(&p, end, false, b);
-    if (b_end == nullptr) return false;
-    char* const c = b_end + 2;
-    char* const c_end = write_usual_index(&p, end, true, c);
-    if (c_end == nullptr) return false;
-    std::memcpy(a_end, "  ", 2);
-    std::memcpy(b_end, "  ", 2);
-    // No usual text is longer than eight bytes.
-    std::memcpy(face->index[0].text, a, 8);
-    std::memcpy(face->index[1].text, b, 8);
-    std::memcpy(face->index[2].text, c, 8);
-    face->index[0].length = static_cast<std::uint8_t>(a_end - a);
-    face->index[1].length = static_cast<std::uint8_t>(b_end - b);
-    face->index[2].length = static_cast<std::uint8_t>(c_end - c);
-    finish_record(output, c_end);
-    return true;
-}
-
-bool read_usual_face_line(const mesh_line& line, std::int64_t* index) {
-    if (line.number_end < 2 || line.number_end > longest_usual_line || line.text[1] != ' ') return false;
-    const char* end = line.text + line.number_end;
-    const char* p = line.text + 2;
-    std::int64_t a, b, c;
-    if (!read_usual_index(&p, end, false, &a) || !read_usual_index(&p, end, false, &b) ||
-        !read_usual_index(&p, end, true, &c)) {
-        return false;
-    }
-    index[0] = a;
-    index[1] = b;
-    index[2] = c;
     return true;
 }
 

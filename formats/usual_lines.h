@@ -7,15 +7,9 @@
 #include "formats/mesh_line_reader.h"
 #include "formats/mesh_records.h"
 #include "formats/terrain_mesh_writer.h"
+#include "formats/usual_face_line.h"
 
 namespace objmap {
-
-// Bytes from a line's start that the straight ways may read (and not take),
-// whatever its length: a line that take_buffered_lines gave has them.
-constexpr std::size_t usual_line_reach = 80;
-// The longest usual line: no usual vertex line is longer than 44 characters.
-constexpr std::size_t longest_usual_line = usual_line_reach - 16;
-static_assert(usual_line_reach <= line_window, "take_buffered_lines buffers a window from each line's start");
 
 // A vertex line "v x y z" whose three coordinates are each an optional '-',
 // one to four integer digits (no leading zero), '.' and one to seven
@@ -33,18 +27,5 @@ bool translate_usual_vertex_line(const mesh_line& line, held_vertex* vertex, mes
 // having stored nothing, for any other line, and for the rare coordinate
 // whose rounding through a double can't be sure.
 bool read_usual_vertex_line(const mesh_line& line, float* value);
-
-// A face line "f a b c" of three positive indices of one to seven digits (no
-// leading zero), one space apart, the last ending the line's numbers, and a
-// code of one or two digits: writes its face record and holds the three
-// 0-based index texts, as the corner reading and write_face_record would.
-// False, having written and held nothing, for any other line and after a
-// failed write.
-bool translate_usual_face_line(const mesh_line& line, terrain_code code, held_face* face, mesh_output* output);
-
-// A face line of translate_usual_face_line's shape: its three 0-based
-// indices into index[0..2], as read_face_corners gives them, for a pass that
-// wants their values. False, having written nothing, for any other line.
-bool read_usual_face_line(const mesh_line& line, std::int64_t* index);
 
 }  // namespace objmap

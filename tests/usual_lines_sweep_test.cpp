@@ -121,7 +121,9 @@ void expect_face_line_agrees(const std::string& text, objmap::terrain_code code,
     objmap::read_face_corners(&corners, exact_face.index, 3);
     objmap::write_face_record(&exact.output, code, exact_face);
     const std::string before = held_texts(straight_face);
-    if (objmap::translate_usual_face_line(padded.line, code, &straight_face, &straight.output)) {
+    objmap::face_record_start start;
+    objmap::make_face_record_start(&start, code);
+    if (objmap::translate_usual_face_line(padded.line, start, &straight_face, &straight.output)) {
         ++*taken;
         ASSERT_EQ(flushed(&straight), flushed(&exact)) << text;
         ASSERT_EQ(held_texts(straight_face), held_texts(exact_face)) << text;
@@ -137,7 +139,9 @@ void expect_face_line_agrees(const std::string& text, objmap::terrain_code code,
     memory_output any_code;
     open_memory_output(&any_code);
     objmap::held_face any_code_face;
-    const bool usual = objmap::translate_usual_face_line(padded.line, 0, &any_code_face, &any_code.output);
+    objmap::face_record_start any_start;
+    objmap::make_face_record_start(&any_start, 0);
+    const bool usual = objmap::translate_usual_face_line(padded.line, any_start, &any_code_face, &any_code.output);
     ASSERT_EQ(objmap::read_usual_face_line(padded.line, values), usual) << text;
     for (int i = 0; i < 3; ++i) ASSERT_EQ(values[i], usual ? exact_values[i] : -7) << text;
   }
@@ -281,6 +285,26 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
             << line;
     }
     EXPECT_GT(quick, 20000);
+}
+
+// Every byte value in each of the two sixteen-byte halves, among corners and
+// gaps: the sixteen-byte test's classes (its range of '/' and the digits,
+// its test for tab and CR) take each byte as the byte-by-byte test does.
+TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
+    for (int value = 0; value < 256; ++value) {
+        for (const std::string& shape : {std::string("f 1 2#"), std::string("f 1 2 #"), std::string("f #"),
+                                         std::string("f 12/3 45 6#"), std::string("f 12/3 45 6 7# 8")}) {
+            for (const std::size_t at : {std::size_t{0}, std::size_t{12}}) {
+                std::string line = shape.substr(0, 1) + std::string(at, ' ') + shape.substr(1);
+                line[line.find('#')] = static_cast<char>(value);
+                std::vector<char> bytes(line.begin(), line.end());
+                bytes.resize(line.size() + 32, '5');
+                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()),
+                          objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size()))
+                    << "byte " << value << " in \"" << shape << "\" at " << at;
+            }
+        }
+    }
 }
 
 }  // namespace
