@@ -1,7 +1,7 @@
 #pragma once
 // The preview's passes in order, over an input the caller has opened: the
-// survey, the vertices, how the triangles face (unless the up axis is given),
-// and the picture with the faults it found.
+// survey, the vertices, and the faces read once for how they face, their
+// normals, their faults and the picture.
 #include <cstdint>
 #include <string>
 #include <vector>
