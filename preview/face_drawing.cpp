@@ -114,7 +114,7 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
 
 // Draws a triangle without a fault whose box holds a pixel centre.
 [[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
-              const std::int64_t* index, terrain_code code, bool unknown) {
+                                const std::int64_t* index, terrain_code code, bool unknown) {
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = source.vertices->coordinates.get() + 3 * index[i];
     drawn_triangle triangle;
@@ -142,7 +142,8 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners' sums.
-[[gnu::always_inline]] inline void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing, normal_window* window) {
+[[gnu::always_inline]] inline void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing,
+                                              normal_window* window) {
     const float* corner[3];
     for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
     double normal[3];
@@ -161,8 +162,6 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
 // Kept triangles a part takes room for at a time, at least.
 constexpr std::size_t least_kept_room = 4096;
 
-// Keeps a triangle to draw, or, once the kept ones would pass their limit,
-// notes that the pass keeps none.
 // Makes room for more kept triangles; false when the pass keeps none.
 [[gnu::noinline]] bool make_kept_room(drawing_run* run, std::vector<kept_triangle>* kept) {
     if (run->kept_too_many.load(std::memory_order_relaxed)) return false;
@@ -180,6 +179,8 @@ constexpr std::size_t least_kept_room = 4096;
     return fits;
 }
 
+// Keeps a triangle to draw, or, once the kept ones would pass their limit,
+// notes that the pass keeps none.
 inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, const std::int64_t* index,
                           terrain_code code, bool unknown) {
     if (kept->size() == kept->capacity() && !make_kept_room(run, kept)) return;
