@@ -154,9 +154,7 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
     if (normal[run.pass.up] < 0) {
         for (double& value : normal) value = -value;
     }
-    // One worker adds straight to the sums: nothing else touches them.
-    if (run.pass.normals->one_worker) return add_one_workers_face_normal(run.pass.normals, index, normal);
-    add_through_window(run.pass.normals, window, index, normal);
+    add_triangle_normal(run.pass.normals, window, index, normal);
 }
 
 // Kept triangles a part takes room for at a time, at least.

@@ -72,7 +72,6 @@ void add_one_workers_face_normal(vertex_normals* normals, const std::int64_t* in
 }
 
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
-    if (normals->one_worker) return add_one_workers_face_normal(normals, index, normal);
     std::int64_t units[3];
     measure_units(*normals, normal, units);
     for (int corner = 0; corner < 3; ++corner) {
@@ -100,8 +99,6 @@ void flush_normal_window(vertex_normals* normals, normal_window* window) {
 void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
                         const double* normal) {
     constexpr std::int64_t window_vertices = 16384;
-    // One worker adds straight to the sums: nothing else touches them.
-    if (normals->one_worker) return add_face_normal(normals, index, normal);
     std::int64_t low = index[0], high = index[0];
     for (int i = 1; i < 3; ++i) {
         low = index[i] < low ? index[i] : low;

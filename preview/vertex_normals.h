@@ -31,7 +31,8 @@ bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vert
 // Sets every sum to 0 again.
 void clear_vertex_normals(vertex_normals* normals, std::int64_t count);
 
-// Adds a triangle's normal (twice its area long) to each of its corners' sums.
+// Adds a triangle's normal (twice its area long) to each of its corners'
+// sums, atomically: any worker may.
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
 
 // The same, by the one worker that adds to the sums: no atomic addition.
@@ -49,6 +50,14 @@ struct normal_window {
 // Adds a triangle's normal as add_face_normal does, through window.
 void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
                         const double* normal);
+
+// Adds a triangle's normal to its corners' sums the way the sums are added
+// to: straight when one worker adds to them, else through the worker's window.
+inline void add_triangle_normal(vertex_normals* normals, normal_window* window, const std::int64_t* index,
+                                const double* normal) {
+    if (normals->one_worker) return add_one_workers_face_normal(normals, index, normal);
+    add_through_window(normals, window, index, normal);
+}
 
 // Adds what window holds to the shared sums and empties it.
 void flush_normal_window(vertex_normals* normals, normal_window* window);
