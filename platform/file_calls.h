@@ -32,6 +32,14 @@ long system_write(int handle, const char* data, std::size_t size);
 // A read at a position of its own, which leaves nothing shared between threads.
 long system_read_at(int handle, std::uint64_t position, char* into, std::size_t size);
 
+// Starts handing the bytes [offset, offset + length) of a file open for
+// writing to the disk, without waiting for them; false where the system has
+// no such call or it fails (the bytes are written back later, as always).
+bool system_start_write_out(int handle, std::uint64_t offset, std::uint64_t length);
+
+// Whether the system has that call at all.
+bool system_can_start_write_out();
+
 // Goes back to the first byte.
 bool system_rewind(int handle);
 // Whether the handle can be rewound (a pipe can't).

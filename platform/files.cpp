@@ -160,6 +160,14 @@ byte_source file_byte_source(int* handle) {
     return source;
 }
 
+bool start_write_out(int handle, std::uint64_t offset, std::uint64_t length) {
+    return system_start_write_out(handle, offset, length);
+}
+
+bool can_start_write_out() {
+    return system_can_start_write_out();
+}
+
 byte_sink file_byte_sink(int* handle) {
     byte_sink sink;
     sink.context = handle;

@@ -28,6 +28,13 @@ int close_file(int handle);
 // The size of an open file in bytes; returns 0 or the error code.
 int measure_file(int handle, std::uint64_t* size);
 
+// Starts the write-out of the bytes [offset, offset + length) of an open
+// output handle to the disk, without waiting for it: false where the system
+// can't, or it failed, which loses nothing (the system writes them out later
+// as it always does). can_start_write_out tells whether the system can at all.
+bool start_write_out(int handle, std::uint64_t offset, std::uint64_t length);
+bool can_start_write_out();
+
 // Reading from and rewinding an open input handle, and positioned reads of it
 // from any thread; context points to the handle.
 byte_source file_byte_source(int* handle);

@@ -58,6 +58,26 @@ long system_read_at(int handle, std::uint64_t position, char* into, std::size_t 
     return static_cast<long>(::pread(handle, into, size, static_cast<off_t>(position)));
 }
 
+bool system_start_write_out(int handle, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+    return ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WRITE) == 0;
+#else
+    (void)handle;
+    (void)offset;
+    (void)length;
+    return false;
+#endif
+}
+
+bool system_can_start_write_out() {
+#if defined(__linux__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool system_rewind(int handle) {
     return ::lseek(handle, 0, SEEK_SET) == 0;
 }

@@ -140,6 +140,15 @@ long system_read_at(int handle, std::uint64_t position, char* into, std::size_t 
     return -1;
 }
 
+// Windows has no call that starts a file's write-out without waiting for it.
+bool system_start_write_out(int, std::uint64_t, std::uint64_t) {
+    return false;
+}
+
+bool system_can_start_write_out() {
+    return false;
+}
+
 bool system_rewind(int handle) {
     return _lseeki64(handle, 0, SEEK_SET) == 0;
 }
