@@ -1,7 +1,8 @@
 // The straight ways of the usual lines swept against the exact ones they
 // stand for: translate_usual_vertex_line and translate_usual_face_line against
-// the line parser and the record writer, and the quick test of a face line's
-// corners (both of its ways) against count_face_records.
+// the line parser and the record writer, the usual coordinate's shape read by
+// its digits' sixteen-byte test against its reading by words, and the quick
+// test of a face line's corners (each of its ways) against count_face_records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "formats/mesh_line_parser.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
+#include "formats/usual_coordinate.h"
 #include "formats/usual_lines.h"
 #include "numbers/number_format.h"
 
@@ -271,6 +273,12 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
         if (line.size() < 32) {
             ASSERT_EQ(sixteen, bytewise) << line;
         }
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            const bool wide = objmap::has_at_most_three_plain_corners_avx2(bytes.data(), line.size());
+            ASSERT_EQ(wide, sixteen) << line;
+        }
+#endif
         objmap::mesh_line mesh_line;
         mesh_line.text = bytes.data();
         mesh_line.length = line.size();
@@ -283,13 +291,21 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
         ASSERT_EQ(objmap::count_face_records_before_feed(bytes.data(), bytes.data() + line.size()),
                   objmap::count_face_records(mesh_line))
             << line;
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            ASSERT_EQ(objmap::count_face_records_before_feed_avx2(bytes.data(), bytes.data() + line.size()),
+                      objmap::count_face_records(mesh_line))
+                << line;
+        }
+#endif
     }
     EXPECT_GT(quick, 20000);
 }
 
 // Every byte value in each of the two sixteen-byte halves, among corners and
 // gaps: the sixteen-byte test's classes (its range of '/' and the digits,
-// its test for tab and CR) take each byte as the byte-by-byte test does.
+// its test for tab and CR), and the 32-byte AVX2 test's where the processor
+// runs it, take each byte as the byte-by-byte test does.
 TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
     for (int value = 0; value < 256; ++value) {
         for (const std::string& shape : {std::string("f 1 2#"), std::string("f 1 2 #"), std::string("f #"),
@@ -299,12 +315,61 @@ TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
                 line[line.find('#')] = static_cast<char>(value);
                 std::vector<char> bytes(line.begin(), line.end());
                 bytes.resize(line.size() + 32, '5');
-                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()),
-                          objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size()))
+                const bool bytewise = objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size());
+                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()), bytewise)
                     << "byte " << value << " in \"" << shape << "\" at " << at;
+#if defined(OBJMAP_AVX2_WAYS)
+                if (objmap::runs_avx2()) {
+                    ASSERT_EQ(objmap::has_at_most_three_plain_corners_avx2(bytes.data(), line.size()), bytewise)
+                        << "byte " << value << " in \"" << shape << "\" at " << at;
+                }
+#endif
             }
         }
     }
 }
+
+#if defined(__SSE2__)
+// The usual coordinate's shape read both ways: by the sixteen-byte test of
+// its digits (what the translating pass reads) and by its two words (what
+// read_usual_vertex_line reads): both take the same numbers, with the same
+// digits, decimals and words. Every byte value at every one of the sixteen
+// places of numbers of every length, and random numbers around the shape.
+void expect_shapes_agree(const std::string& text) {
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.resize(text.size() + 24, ' ');
+    objmap::usual_coordinate by_words{}, by_classes{};
+    const bool words = objmap::scan_usual_coordinate(bytes.data(), &by_words);
+    const bool classes = objmap::scan_usual_coordinate_by_classes(bytes.data(), &by_classes);
+    ASSERT_EQ(classes, words) << text;
+    if (!words) return;
+    ASSERT_EQ(by_classes.integer_digits, by_words.integer_digits) << text;
+    ASSERT_EQ(by_classes.integer_word, by_words.integer_word) << text;
+    ASSERT_EQ(by_classes.fraction, by_words.fraction) << text;
+    ASSERT_EQ(by_classes.fraction_digits, by_words.fraction_digits) << text;
+    ASSERT_EQ(by_classes.fraction_word, by_words.fraction_word) << text;
+}
+
+TEST(UsualCoordinateShapeSweep, SixteenByteTestAgreesWithTheWords) {
+    const std::string numbers[] = {"-1234.5678901", "1234.5678901", "-1.5", "7.25", "0.125", "-0.0000001",
+                                   "12.3456789",   "999.99",       "10.0", "-9999.9999999"};
+    for (const std::string& number : numbers) {
+        for (const std::string& tail : {std::string(" 1.5"), std::string("\r\n"), std::string("")}) {
+            const std::string text = number + tail;
+            expect_shapes_agree(text);
+            for (std::size_t at = 0; at < 16; ++at) {
+                for (int value = 0; value < 256; ++value) {
+                    std::string changed = text;
+                    if (at >= changed.size()) changed.resize(at + 1, ' ');
+                    changed[at] = static_cast<char>(value);
+                    expect_shapes_agree(changed);
+                }
+            }
+        }
+    }
+    std::mt19937_64 random(1616);
+    for (int i = 0; i < 200000; ++i) expect_shapes_agree(random_decimal(random) + (random() % 2 ? " " : "x"));
+}
+#endif
 
 }  // namespace

@@ -81,8 +81,9 @@ TEST(LowestSetBitSweep, FindsTheLowestOfEveryBit) {
 }
 
 // The lines of a block, as visit_lines gives them (32 bytes at a time with
-// SSE2) and as visit_lines_by_memchr does: the same lines in the same order,
-// for blocks of random lines at every offset, stopping wherever a visit says so.
+// SSE2), as the AVX2 line feeds give them where the processor runs AVX2, and
+// as visit_lines_by_memchr does: the same lines in the same order, for blocks
+// of random lines at every offset, stopping wherever a visit says so.
 TEST(LineVisitingSweep, BothWaysGiveTheSameLines) {
     std::mt19937_64 random(32);
     for (int i = 0; i < 20000; ++i) {
@@ -110,6 +111,13 @@ TEST(LineVisitingSweep, BothWaysGiveTheSameLines) {
         objmap::visit_lines(begin, end, collect(&by_blocks));
         objmap::visit_lines_by_memchr(begin, end, collect(&by_memchr));
         ASSERT_EQ(by_blocks, by_memchr) << block;
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            seen_lines by_wide_blocks;
+            objmap::visit_lines_by_blocks<objmap::avx2_line_feeds>(begin, end, collect(&by_wide_blocks));
+            ASSERT_EQ(by_wide_blocks, by_memchr) << block;
+        }
+#endif
         ASSERT_EQ(static_cast<int>(by_memchr.size()), stop >= 1 && stop <= lines ? stop : lines) << block;
     }
 }
