@@ -24,11 +24,11 @@ struct usual_coordinate {
 
 // Reads the shape of the number at start into *number; false when it isn't
 // the usual coordinate's (the byte after its decimals is any but a digit).
-// The 16 bytes from start on must be readable. Both words are loaded at
-// once and the fraction's taken from them by shifts: a load that waited for
-// the integer digits' count made the chain from one number's start to the
-// next one's a third longer.
-inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
+// The 16 bytes from start on must be readable. Word at a time, for builds
+// without SSE2: both words are loaded at once and the fraction's taken from
+// them by shifts, as a load that waited for the integer digits' count made
+// the chain from one number's start to the next one's a third longer.
+inline bool scan_usual_coordinate_by_words(const char* start, usual_coordinate* number) {
     const std::uint64_t low = load_eight_bytes(start);
     const std::uint64_t high = load_eight_bytes(start + 8);
     const int sign = (low & 0xff) == '-' ? 1 : 0;
@@ -52,10 +52,10 @@ inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
 }
 
 #if defined(__SSE2__)
-// scan_usual_coordinate with the bytes that aren't digits found by one
-// sixteen-byte test: the number's end is then a count of trailing zero bits
-// away from its start, with no word shifted in between, which shortens the
-// chain from one number's start to the next one's.
+// scan_usual_coordinate_by_words with the bytes that aren't digits found by
+// one sixteen-byte test: the number's end is then two counts of trailing zero
+// bits away from its start, with no word shifted in between, which shortens
+// the chain from one number's start to the next one's.
 inline bool scan_usual_coordinate_by_classes(const char* start, usual_coordinate* number) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
     const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
@@ -83,5 +83,14 @@ inline bool scan_usual_coordinate_by_classes(const char* start, usual_coordinate
     return true;
 }
 #endif
+
+// The usual coordinate's shape, the fastest way the build has.
+inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
+#if defined(__SSE2__)
+    return scan_usual_coordinate_by_classes(start, number);
+#else
+    return scan_usual_coordinate_by_words(start, number);
+#endif
+}
 
 }  // namespace objmap

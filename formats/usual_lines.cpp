@@ -42,7 +42,7 @@ namespace {
 inline char* write_usual_coordinate(const char** at, char* out) {
     const char* start = *at;
     usual_coordinate number;
-    if (!scan_usual_coordinate_by_classes(start, &number)) return nullptr;
+    if (!scan_usual_coordinate(start, &number)) return nullptr;
     const std::uint64_t integer_word = number.integer_word;
     const int n = number.integer_digits;
     const char* fraction = number.fraction;

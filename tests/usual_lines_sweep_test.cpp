@@ -331,15 +331,15 @@ TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
 
 #if defined(__SSE2__)
 // The usual coordinate's shape read both ways: by the sixteen-byte test of
-// its digits (what the translating pass reads) and by its two words (what
-// read_usual_vertex_line reads): both take the same numbers, with the same
+// its digits (what SSE2 builds read) and by its two words (what other
+// builds read): both take the same numbers, with the same
 // digits, decimals and words. Every byte value at every one of the sixteen
 // places of numbers of every length, and random numbers around the shape.
 void expect_shapes_agree(const std::string& text) {
     std::vector<char> bytes(text.begin(), text.end());
     bytes.resize(text.size() + 24, ' ');
     objmap::usual_coordinate by_words{}, by_classes{};
-    const bool words = objmap::scan_usual_coordinate(bytes.data(), &by_words);
+    const bool words = objmap::scan_usual_coordinate_by_words(bytes.data(), &by_words);
     const bool classes = objmap::scan_usual_coordinate_by_classes(bytes.data(), &by_classes);
     ASSERT_EQ(classes, words) << text;
     if (!words) return;
