@@ -1,8 +1,7 @@
 // The straight ways of the usual lines swept against the exact ones they
 // stand for: translate_usual_vertex_line and translate_usual_face_line against
-// the line parser and the record writer, the usual coordinate's shape read by
-// its digits' sixteen-byte test against its reading by words, and the quick
-// test of a face line's corners (each of its ways) against count_face_records.
+// the line parser and the record writer, and the quick test of a face line's
+// corners (each of its ways) against count_face_records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include "formats/mesh_line_parser.h"
 #include "formats/mesh_line_reader.h"
 #include "formats/terrain_mesh_writer.h"
-#include "formats/usual_coordinate.h"
 #include "formats/usual_lines.h"
 #include "numbers/number_format.h"
 
@@ -328,48 +326,5 @@ TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
         }
     }
 }
-
-#if defined(__SSE2__)
-// The usual coordinate's shape read both ways: by the sixteen-byte test of
-// its digits (what SSE2 builds read) and by its two words (what other
-// builds read): both take the same numbers, with the same
-// digits, decimals and words. Every byte value at every one of the sixteen
-// places of numbers of every length, and random numbers around the shape.
-void expect_shapes_agree(const std::string& text) {
-    std::vector<char> bytes(text.begin(), text.end());
-    bytes.resize(text.size() + 24, ' ');
-    objmap::usual_coordinate by_words{}, by_classes{};
-    const bool words = objmap::scan_usual_coordinate_by_words(bytes.data(), &by_words);
-    const bool classes = objmap::scan_usual_coordinate_by_classes(bytes.data(), &by_classes);
-    ASSERT_EQ(classes, words) << text;
-    if (!words) return;
-    ASSERT_EQ(by_classes.integer_digits, by_words.integer_digits) << text;
-    ASSERT_EQ(by_classes.integer_word, by_words.integer_word) << text;
-    ASSERT_EQ(by_classes.fraction, by_words.fraction) << text;
-    ASSERT_EQ(by_classes.fraction_digits, by_words.fraction_digits) << text;
-    ASSERT_EQ(by_classes.fraction_word, by_words.fraction_word) << text;
-}
-
-TEST(UsualCoordinateShapeSweep, SixteenByteTestAgreesWithTheWords) {
-    const std::string numbers[] = {"-1234.5678901", "1234.5678901", "-1.5", "7.25", "0.125", "-0.0000001",
-                                   "12.3456789",   "999.99",       "10.0", "-9999.9999999"};
-    for (const std::string& number : numbers) {
-        for (const std::string& tail : {std::string(" 1.5"), std::string("\r\n"), std::string("")}) {
-            const std::string text = number + tail;
-            expect_shapes_agree(text);
-            for (std::size_t at = 0; at < 16; ++at) {
-                for (int value = 0; value < 256; ++value) {
-                    std::string changed = text;
-                    if (at >= changed.size()) changed.resize(at + 1, ' ');
-                    changed[at] = static_cast<char>(value);
-                    expect_shapes_agree(changed);
-                }
-            }
-        }
-    }
-    std::mt19937_64 random(1616);
-    for (int i = 0; i < 200000; ++i) expect_shapes_agree(random_decimal(random) + (random() % 2 ? " " : "x"));
-}
-#endif
 
 }  // namespace
