@@ -36,7 +36,40 @@ const std::string& uv_normal_mesh() {
     return text;
 }
 
-const std::string& mesh_of(int variant) { return variant == 0 ? plain_mesh() : uv_normal_mesh(); }
+// The plain mesh's lines of one kind alone ('v' or 'f'): what a pass spends on each kind.
+std::string lines_of_kind(const std::string& text, char kind) {
+    std::string kept;
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t feed = text.find('\n', line);
+        if (feed == std::string::npos) feed = text.size() - 1;
+        if (text[line] == kind && text[line + 1] == ' ') kept.append(text, line, feed + 1 - line);
+        line = feed + 1;
+    }
+    return kept;
+}
+
+const std::string& plain_vertex_lines() {
+    static const std::string text = lines_of_kind(plain_mesh(), 'v');
+    return text;
+}
+
+const std::string& plain_face_lines() {
+    static const std::string text = lines_of_kind(plain_mesh(), 'f');
+    return text;
+}
+
+// 0: the plain mesh, 1: the mesh with vt/vn lines, 2 and 3: the plain mesh's
+// vertex lines alone and its face lines alone.
+const std::string& mesh_of(int variant) {
+    if (variant == 2) return plain_vertex_lines();
+    if (variant == 3) return plain_face_lines();
+    return variant == 0 ? plain_mesh() : uv_normal_mesh();
+}
+
+const char* mesh_label(int variant) {
+    const char* const labels[] = {"plain mesh", "mesh with vt/vn", "plain mesh's vertex lines", "plain mesh's face lines"};
+    return labels[variant];
+}
 
 // The same buffer sizes as the tool itself.
 constexpr std::size_t buffer_size = std::size_t{1} << 20;
@@ -302,11 +335,11 @@ void translating_pass(benchmark::State& state) {
         benchmark::DoNotOptimize(seen);
         objmap::flush_mesh_output(&output);
     }
-    state.SetLabel(state.range(0) == 0 ? "plain mesh" : "mesh with vt/vn");
+    state.SetLabel(mesh_label(static_cast<int>(state.range(0))));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["GB_per_s"] = gigabytes_per_second(text.size());
 }
-BENCHMARK(translating_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(translating_pass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The counting pass alone over the whole in-memory mesh.
 void counting_pass(benchmark::State& state) {
@@ -320,11 +353,11 @@ void counting_pass(benchmark::State& state) {
         const objmap::mesh_counts counts = objmap::count_mesh_lines(&input);
         benchmark::DoNotOptimize(counts);
     }
-    state.SetLabel(state.range(0) == 0 ? "plain mesh" : "mesh with vt/vn");
+    state.SetLabel(mesh_label(static_cast<int>(state.range(0))));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["GB_per_s"] = gigabytes_per_second(text.size());
 }
-BENCHMARK(counting_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(counting_pass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 #if defined(OBJMAP_BENCH_PREVIEW)
 // objmap-preview's vertex pass alone over the whole in-memory plain mesh, in

@@ -7,6 +7,7 @@
 #include "formats/mesh_line_parser.h"
 #include "formats/usual_lines.h"
 #include "numbers/text_scan.h"
+#include "platform/vector_units.h"
 
 namespace objmap {
 
@@ -44,20 +45,44 @@ void count_line(const mesh_line& line, mesh_counts* counts, terrain_code* last_c
     else if (kind == line_kind::material) *last_code = classify_material(line, silent);
 }
 
+// The counting pass's ways of finding line feeds and testing face lines:
+// SSE2 (or the portable ways), and AVX2 where the processor runs it.
+struct narrow_counting {
+    template <typename Visit>
+    static void visit(const char* begin, const char* end, Visit visit) {
+        visit_lines(begin, end, visit);
+    }
+    static std::int64_t face_records(const char* text, const char* feed) {
+        return count_face_records_before_feed(text, feed);
+    }
+};
+#if defined(OBJMAP_AVX2_WAYS)
+struct avx2_counting {
+    template <typename Visit>
+    static void visit(const char* begin, const char* end, Visit visit) {
+        visit_lines_by_blocks<avx2_line_feeds>(begin, end, visit);
+    }
+    [[gnu::target("avx2")]] static std::int64_t face_records(const char* text, const char* feed) {
+        return count_face_records_before_feed_avx2(text, feed);
+    }
+};
+#endif
+
 // count_line for every line of [begin, end), which take_buffered_lines gave:
 // the kind from the line's first two bytes where they stand (classify_line_start's
 // rule), a line built only for a face line that may have more than three
 // corners and for the other lines when materials are noted.
+template <typename Ways>
 void count_buffered_lines(const char* begin, const char* end, mesh_counts* counts, terrain_code* last_code,
                           const console& silent) {
     std::int64_t vertex_lines = 0;
     std::int64_t face_records = 0;
-    visit_lines(begin, end, [&](const char* text, const char* feed) {
+    Ways::visit(begin, end, [&](const char* text, const char* feed) {
         const char first = text[0];
         // text[1] is at most the line feed: a bare "v" has no letter after it.
         if ((first == 'v' || first == 'f') && !is_ascii_letter(text[1])) {
             if (first == 'v') ++vertex_lines;
-            else face_records += count_face_records_before_feed(text, feed);
+            else face_records += Ways::face_records(text, feed);
         } else if (last_code != nullptr) {
             const mesh_line line = line_before_feed(text, feed);
             if (classify_line(line) == line_kind::material) *last_code = classify_material(line, silent);
@@ -67,6 +92,18 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
     counts->vertex_lines += vertex_lines;
     counts->face_records += face_records;
 }
+
+#if defined(OBJMAP_AVX2_WAYS)
+// count_buffered_lines built for AVX2. The compiler inlines code built for
+// AVX2 only into code built for it, which the line walk and its lambda are
+// not: flattened, the whole walk is inlined here, AVX2 ways and all, where
+// it would otherwise call them for every block and face line.
+[[gnu::target("avx2"), gnu::flatten]] void count_buffered_lines_avx2(const char* begin, const char* end,
+                                                                     mesh_counts* counts, terrain_code* last_code,
+                                                                     const console& silent) {
+    count_buffered_lines<avx2_counting>(begin, end, counts, last_code, silent);
+}
+#endif
 
 // What the translating pass makes of one line; the straight ways only where
 // usual_line_reach bytes from its start may be read.
@@ -124,7 +161,13 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
         const char* begin;
         const char* end;
         if (take_buffered_lines(input, &begin, &end)) {
-            count_buffered_lines(begin, end, &counts, last_code, silent);
+#if defined(OBJMAP_AVX2_WAYS)
+            if (runs_avx2()) {
+                count_buffered_lines_avx2(begin, end, &counts, last_code, silent);
+                continue;
+            }
+#endif
+            count_buffered_lines<narrow_counting>(begin, end, &counts, last_code, silent);
             continue;
         }
         mesh_line line;

@@ -7,7 +7,10 @@
 
 #include "numbers/text_scan.h"
 #include "platform/memchr_speed.h"
-#if defined(__SSE2__)
+#include "platform/vector_units.h"
+#if defined(OBJMAP_AVX2_WAYS)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -81,22 +84,42 @@ inline void visit_lines_by_memchr(const char* begin, const char* end, Visit visi
     }
 }
 
-// visit_lines_by_memchr, but with SSE2 thirty-two bytes at a time, reading
-// up to 31 bytes past end too (and not taking them), so the caller's buffer
-// must hold them. The loop over a block's line feeds ends once a line or
-// two, not at every sixteen bytes, where a branch can't foretell it.
-template <typename Visit>
-inline void visit_lines(const char* begin, const char* end, Visit visit) {
+// One bit a byte of the 32 bytes at block, set at its line feeds: two
+// sixteen-byte tests with SSE2, and one 32-byte test with AVX2.
 #if defined(__SSE2__)
+struct sse2_line_feeds {
+    static std::uint32_t in_block(const char* block) {
+        const __m128i wanted = _mm_set1_epi8('\n');
+        return matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
+    }
+};
+#endif
+#if defined(OBJMAP_AVX2_WAYS)
+struct avx2_line_feeds {
+    // Built for AVX2, it is inlined only into code built for AVX2, where the
+    // walk that calls it has been inlined first (flatten): never always_inline.
+    [[gnu::target("avx2")]] static std::uint32_t in_block(const char* block) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
+    }
+};
+#endif
+
+// visit_lines_by_memchr, but thirty-two bytes at a time, their line feeds
+// found by Feeds::in_block, reading up to 31 bytes past end too (and not
+// taking them), so the caller's buffer must hold them. The loop over a
+// block's line feeds ends once a line or two, not at every sixteen bytes,
+// where a branch can't foretell it.
+template <typename Feeds, typename Visit>
+inline void visit_lines_by_blocks(const char* begin, const char* end, Visit visit) {
     if (begin >= end) return;
     const char* line = begin;
-    const __m128i wanted = _mm_set1_epi8('\n');
     // The last block is the one that holds end's line feed: only its bits
     // past end are cut, with no test in the other blocks.
     const char* const last_block = begin + ((end - begin - 1) & ~std::ptrdiff_t{31});
     const std::uint32_t last_bits = ~std::uint32_t{0} >> (31 - ((end - begin - 1) & 31));
     for (const char* block = begin;; block += 32) {
-        std::uint32_t feeds = matching_bytes(block, wanted) | matching_bytes(block + 16, wanted) << 16;
+        std::uint32_t feeds = Feeds::in_block(block);
         const bool last = block == last_block;
         if (last) feeds &= last_bits;
         while (feeds != 0) {
@@ -107,6 +130,14 @@ inline void visit_lines(const char* begin, const char* end, Visit visit) {
         }
         if (last) return;
     }
+}
+
+// visit_lines_by_blocks with SSE2 where the build has it (every x86 build),
+// else visit_lines_by_memchr.
+template <typename Visit>
+inline void visit_lines(const char* begin, const char* end, Visit visit) {
+#if defined(__SSE2__)
+    visit_lines_by_blocks<sse2_line_feeds>(begin, end, visit);
 #else
     visit_lines_by_memchr(begin, end, visit);
 #endif

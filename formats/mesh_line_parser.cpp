@@ -4,7 +4,10 @@
 #include "numbers/number_format.h"
 #include "numbers/number_reader.h"
 #include "numbers/text_scan.h"
-#if defined(__SSE2__)
+#include "platform/vector_units.h"
+#if defined(OBJMAP_AVX2_WAYS)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -158,20 +161,27 @@ bool has_at_most_three_plain_corners_bytewise(const char* text, std::size_t leng
     return true;
 }
 
+#if defined(__SSE2__)
+// has_at_most_three_plain_corners from the classes of the line's 32 bytes,
+// for a line shorter than that: the bits of its gaps and of its plain bytes.
+inline bool has_at_most_three_plain_runs(std::uint32_t gaps, std::uint32_t plain, std::size_t length) {
+    const std::uint32_t inside = ((std::uint32_t{1} << length) - 1) & ~std::uint32_t{1};  // past the 'f'
+    // The 'f' counts as a gap: a corner right after it starts a run too.
+    gaps |= 1;
+    if ((inside & ~plain) != 0) return false;
+    std::uint32_t run_starts = inside & ~gaps & gaps << 1;
+    for (int i = 0; i < 3; ++i) run_starts &= run_starts - 1;
+    return run_starts == 0;
+}
+#endif
+
 bool has_at_most_three_plain_corners(const char* text, std::size_t length) {
 #if defined(__SSE2__)
     if (length >= 32) return false;
     std::uint32_t low_gaps, low_plain, high_gaps, high_plain;
     classify_corner_bytes(text, &low_gaps, &low_plain);
     classify_corner_bytes(text + 16, &high_gaps, &high_plain);
-    const std::uint32_t inside = ((std::uint32_t{1} << length) - 1) & ~std::uint32_t{1};  // past the 'f'
-    // The 'f' counts as a gap: a corner right after it starts a run too.
-    const std::uint32_t gaps = low_gaps | high_gaps << 16 | 1;
-    const std::uint32_t plain = low_plain | high_plain << 16;
-    if ((inside & ~plain) != 0) return false;
-    std::uint32_t run_starts = inside & ~gaps & gaps << 1;
-    for (int i = 0; i < 3; ++i) run_starts &= run_starts - 1;
-    return run_starts == 0;
+    return has_at_most_three_plain_runs(low_gaps | high_gaps << 16, low_plain | high_plain << 16, length);
 #else
     return has_at_most_three_plain_corners_bytewise(text, length);
 #endif
@@ -181,6 +191,27 @@ std::int64_t count_face_records_before_feed(const char* text, const char* feed) 
     if (has_at_most_three_plain_corners(text, static_cast<std::size_t>(feed - text))) return 1;
     return count_face_records(line_before_feed(text, feed));
 }
+
+#if defined(OBJMAP_AVX2_WAYS)
+// The same classes as classify_corner_bytes, of all 32 bytes in one test.
+[[gnu::target("avx2")]] bool has_at_most_three_plain_corners_avx2(const char* text, std::size_t length) {
+    if (length >= 32) return false;
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i gap = _mm256_or_si256(
+        _mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')),
+        _mm256_cmpeq_epi8(_mm256_or_si256(block, _mm256_set1_epi8(0x04)), _mm256_set1_epi8('\r')));
+    const __m256i from_slash = _mm256_sub_epi8(block, _mm256_set1_epi8('/'));
+    const __m256i digit_or_slash = _mm256_cmpeq_epi8(_mm256_min_epu8(from_slash, _mm256_set1_epi8(10)), from_slash);
+    const std::uint32_t gaps = static_cast<std::uint32_t>(_mm256_movemask_epi8(gap));
+    const std::uint32_t plain = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(gap, digit_or_slash)));
+    return has_at_most_three_plain_runs(gaps, plain, length);
+}
+
+[[gnu::target("avx2")]] std::int64_t count_face_records_before_feed_avx2(const char* text, const char* feed) {
+    if (has_at_most_three_plain_corners_avx2(text, static_cast<std::size_t>(feed - text))) return 1;
+    return count_face_records(line_before_feed(text, feed));
+}
+#endif
 
 int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {
     const char* end = line.text + line.number_end;

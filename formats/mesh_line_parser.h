@@ -4,6 +4,7 @@
 
 #include "formats/mesh_line_reader.h"
 #include "formats/mesh_records.h"
+#include "platform/vector_units.h"
 
 namespace objmap {
 
@@ -95,5 +96,12 @@ std::int64_t count_face_records_before_feed(const char* text, const char* feed);
 bool has_at_most_three_plain_corners(const char* text, std::size_t length);
 // The same test byte by byte, for any length: what builds without SSE2 use.
 bool has_at_most_three_plain_corners_bytewise(const char* text, std::size_t length);
+
+#if defined(OBJMAP_AVX2_WAYS)
+// has_at_most_three_plain_corners and count_face_records_before_feed with
+// the 32 bytes classed in one AVX2 test: only where runs_avx2().
+[[gnu::target("avx2")]] bool has_at_most_three_plain_corners_avx2(const char* text, std::size_t length);
+[[gnu::target("avx2")]] std::int64_t count_face_records_before_feed_avx2(const char* text, const char* feed);
+#endif
 
 }  // namespace objmap

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "numbers/text_scan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace objmap {
 
@@ -21,11 +24,11 @@ struct usual_coordinate {
 
 // Reads the shape of the number at start into *number; false when it isn't
 // the usual coordinate's (the byte after its decimals is any but a digit).
-// The 16 bytes from start on must be readable. Both words are loaded at
-// once and the fraction's taken from them by shifts: a load that waited for
-// the integer digits' count made the chain from one number's start to the
-// next one's a third longer.
-inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
+// The 16 bytes from start on must be readable. Word at a time, for builds
+// without SSE2: both words are loaded at once and the fraction's taken from
+// them by shifts, as a load that waited for the integer digits' count made
+// the chain from one number's start to the next one's a third longer.
+inline bool scan_usual_coordinate_by_words(const char* start, usual_coordinate* number) {
     const std::uint64_t low = load_eight_bytes(start);
     const std::uint64_t high = load_eight_bytes(start + 8);
     const int sign = (low & 0xff) == '-' ? 1 : 0;
@@ -46,6 +49,48 @@ inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
     number->fraction_word = fraction_word;
     number->fraction_digits = q;
     return true;
+}
+
+#if defined(__SSE2__)
+// scan_usual_coordinate_by_words with the bytes that aren't digits found by
+// one sixteen-byte test: the number's end is then two counts of trailing zero
+// bits away from its start, with no word shifted in between, which shortens
+// the chain from one number's start to the next one's.
+inline bool scan_usual_coordinate_by_classes(const char* start, usual_coordinate* number) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+    const std::uint64_t low = load_eight_bytes(start);
+    const int sign = (low & 0xff) == '-' ? 1 : 0;
+    // The bytes past the sign that aren't digits, and two past the sixteen (so
+    // that both counts below have a bit to find).
+    const std::uint32_t others =
+        (~static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) | 0x30000u) & ~static_cast<std::uint32_t>(sign);
+    const int point = lowest_set_bit(others);
+    const int end = lowest_set_bit(others & (others - 1));
+    const int n = point - sign;
+    const int q = end - point - 1;
+    const std::uint64_t integer_word = low >> (8 * sign);
+    if (static_cast<unsigned>(n - 1) > 3 || ((low >> (8 * point)) & 0xff) != '.' ||
+        (n > 1 && (integer_word & 0xff) == '0') || static_cast<unsigned>(q - 1) > 6) {
+        return false;
+    }
+    number->integer_word = integer_word;
+    number->integer_digits = n;
+    number->fraction = start + point + 1;
+    number->fraction_word = load_eight_bytes(start + point + 1);
+    number->fraction_digits = q;
+    return true;
+}
+#endif
+
+// The usual coordinate's shape, the fastest way the build has.
+inline bool scan_usual_coordinate(const char* start, usual_coordinate* number) {
+#if defined(__SSE2__)
+    return scan_usual_coordinate_by_classes(start, number);
+#else
+    return scan_usual_coordinate_by_words(start, number);
+#endif
 }
 
 }  // namespace objmap

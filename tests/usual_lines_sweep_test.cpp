@@ -1,7 +1,7 @@
 // The straight ways of the usual lines swept against the exact ones they
 // stand for: translate_usual_vertex_line and translate_usual_face_line against
 // the line parser and the record writer, and the quick test of a face line's
-// corners (both of its ways) against count_face_records.
+// corners (each of its ways) against count_face_records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -271,6 +271,12 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
         if (line.size() < 32) {
             ASSERT_EQ(sixteen, bytewise) << line;
         }
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            const bool wide = objmap::has_at_most_three_plain_corners_avx2(bytes.data(), line.size());
+            ASSERT_EQ(wide, sixteen) << line;
+        }
+#endif
         objmap::mesh_line mesh_line;
         mesh_line.text = bytes.data();
         mesh_line.length = line.size();
@@ -283,13 +289,21 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
         ASSERT_EQ(objmap::count_face_records_before_feed(bytes.data(), bytes.data() + line.size()),
                   objmap::count_face_records(mesh_line))
             << line;
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            ASSERT_EQ(objmap::count_face_records_before_feed_avx2(bytes.data(), bytes.data() + line.size()),
+                      objmap::count_face_records(mesh_line))
+                << line;
+        }
+#endif
     }
     EXPECT_GT(quick, 20000);
 }
 
 // Every byte value in each of the two sixteen-byte halves, among corners and
 // gaps: the sixteen-byte test's classes (its range of '/' and the digits,
-// its test for tab and CR) take each byte as the byte-by-byte test does.
+// its test for tab and CR), and the 32-byte AVX2 test's where the processor
+// runs it, take each byte as the byte-by-byte test does.
 TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
     for (int value = 0; value < 256; ++value) {
         for (const std::string& shape : {std::string("f 1 2#"), std::string("f 1 2 #"), std::string("f #"),
@@ -299,9 +313,15 @@ TEST(PlainCornersSweep, EveryByteIsClassedAsByteByByte) {
                 line[line.find('#')] = static_cast<char>(value);
                 std::vector<char> bytes(line.begin(), line.end());
                 bytes.resize(line.size() + 32, '5');
-                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()),
-                          objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size()))
+                const bool bytewise = objmap::has_at_most_three_plain_corners_bytewise(bytes.data(), line.size());
+                ASSERT_EQ(objmap::has_at_most_three_plain_corners(bytes.data(), line.size()), bytewise)
                     << "byte " << value << " in \"" << shape << "\" at " << at;
+#if defined(OBJMAP_AVX2_WAYS)
+                if (objmap::runs_avx2()) {
+                    ASSERT_EQ(objmap::has_at_most_three_plain_corners_avx2(bytes.data(), line.size()), bytewise)
+                        << "byte " << value << " in \"" << shape << "\" at " << at;
+                }
+#endif
             }
         }
     }

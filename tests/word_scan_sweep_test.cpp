@@ -1,6 +1,7 @@
 // The word-at-a-time and sixteen-byte scans swept against byte-by-byte ones:
-// the byte search and the line feeds of a block against memchr, and the
-// counting and valuing of a word's leading digits and its lowest set bit.
+// the byte search and the line feeds of a block against memchr, the
+// counting and valuing of a word's leading digits and its lowest set bit, and
+// the usual coordinate's shape by its digits' sixteen-byte test against its words.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formats/byte_search.h"
+#include "formats/usual_coordinate.h"
 #include "numbers/text_scan.h"
 
 namespace {
@@ -81,8 +83,9 @@ TEST(LowestSetBitSweep, FindsTheLowestOfEveryBit) {
 }
 
 // The lines of a block, as visit_lines gives them (32 bytes at a time with
-// SSE2) and as visit_lines_by_memchr does: the same lines in the same order,
-// for blocks of random lines at every offset, stopping wherever a visit says so.
+// SSE2), as the AVX2 line feeds give them where the processor runs AVX2, and
+// as visit_lines_by_memchr does: the same lines in the same order, for blocks
+// of random lines at every offset, stopping wherever a visit says so.
 TEST(LineVisitingSweep, BothWaysGiveTheSameLines) {
     std::mt19937_64 random(32);
     for (int i = 0; i < 20000; ++i) {
@@ -110,8 +113,65 @@ TEST(LineVisitingSweep, BothWaysGiveTheSameLines) {
         objmap::visit_lines(begin, end, collect(&by_blocks));
         objmap::visit_lines_by_memchr(begin, end, collect(&by_memchr));
         ASSERT_EQ(by_blocks, by_memchr) << block;
+#if defined(OBJMAP_AVX2_WAYS)
+        if (objmap::runs_avx2()) {
+            seen_lines by_wide_blocks;
+            objmap::visit_lines_by_blocks<objmap::avx2_line_feeds>(begin, end, collect(&by_wide_blocks));
+            ASSERT_EQ(by_wide_blocks, by_memchr) << block;
+        }
+#endif
         ASSERT_EQ(static_cast<int>(by_memchr.size()), stop >= 1 && stop <= lines ? stop : lines) << block;
     }
 }
+
+#if defined(__SSE2__)
+// The usual coordinate's shape read both ways: by the sixteen-byte test of
+// its digits (what SSE2 builds read) and by its two words (what other builds
+// read): both take the same numbers, with the same digits, decimals and
+// words. Every byte value at every one of the sixteen places of numbers of
+// every length, and random runs of the shape's bytes.
+void expect_shapes_agree(const std::string& text) {
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.resize(text.size() + 24, ' ');
+    objmap::usual_coordinate by_words{}, by_classes{};
+    const bool words = objmap::scan_usual_coordinate_by_words(bytes.data(), &by_words);
+    const bool classes = objmap::scan_usual_coordinate_by_classes(bytes.data(), &by_classes);
+    ASSERT_EQ(classes, words) << text;
+    if (!words) return;
+    ASSERT_EQ(by_classes.integer_digits, by_words.integer_digits) << text;
+    ASSERT_EQ(by_classes.integer_word, by_words.integer_word) << text;
+    ASSERT_EQ(by_classes.fraction, by_words.fraction) << text;
+    ASSERT_EQ(by_classes.fraction_digits, by_words.fraction_digits) << text;
+    ASSERT_EQ(by_classes.fraction_word, by_words.fraction_word) << text;
+}
+
+TEST(UsualCoordinateShapeSweep, SixteenByteTestAgreesWithTheWords) {
+    const std::string numbers[] = {"-1234.5678901", "1234.5678901", "-1.5", "7.25", "0.125", "-0.0000001",
+                                   "12.3456789",   "999.99",       "10.0", "-9999.9999999"};
+    for (const std::string& number : numbers) {
+        for (const std::string& tail : {std::string(" 1.5"), std::string("\r\n"), std::string("")}) {
+            const std::string text = number + tail;
+            expect_shapes_agree(text);
+            for (std::size_t at = 0; at < 16; ++at) {
+                for (int value = 0; value < 256; ++value) {
+                    std::string changed = text;
+                    if (at >= changed.size()) changed.resize(at + 1, ' ');
+                    changed[at] = static_cast<char>(value);
+                    expect_shapes_agree(changed);
+                }
+            }
+        }
+    }
+    // Random runs of the shape's bytes and a few others.
+    std::mt19937_64 random(1616);
+    const char pieces[] = {'1', '2', '0', '9', '5', '.', '-', ' ', '+', 'e', '\0', '\n'};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 18);
+        for (int b = 0; b < length; ++b) text += pieces[random() % (random() % 4 == 0 ? 12 : 7)];
+        expect_shapes_agree(text);
+    }
+}
+#endif
 
 }  // namespace
