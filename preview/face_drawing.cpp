@@ -198,9 +198,10 @@ inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, co
 }
 
 // Notes the triangle's faults, or adds how it faces, and draws or keeps it.
-void take_triangle(drawing_run* run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last,
-                   normal_window* window) {
+void take_triangle(drawing_run* run, std::int64_t first, std::int64_t second, std::int64_t third, terrain_code code,
+                   bool unknown, std::int64_t line, part_faces* own, mesh_faults* faults, facing_sums* facing,
+                   last_triangle* last, normal_window* window) {
+    const std::int64_t index[3] = {first, second, third};
     const bool facing_summed = run->pass.facing != nullptr;
     if (is_repeat(*last, index, code, unknown)) {
         // The same pixels would be drawn again: only what it counts and sums.
@@ -274,7 +275,8 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
         if (has_line_window(input, line) && starts_vertex_or_face(line.text)) {
             if (line.text[0] == 'f' && read_usual_face_line(line, own.held)) {
                 own.fields_held = 3;
-                take_triangle(run, own.held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
+                take_triangle(run, own.held[0], own.held[1], own.held[2], code, unknown, line_number, &own,
+                              &own.faults, &own.facing, &last,
                               &own.window);
                 ++triangles;
                 count_material_triangles(1, entry, line_number, &own.triangles);
@@ -317,7 +319,8 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         return false;
                     },
                     [&](const std::int64_t* held) {
-                        take_triangle(run, held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
+                        take_triangle(run, held[0], held[1], held[2], code, unknown, line_number, &own, &own.faults,
+                                      &own.facing, &last,
                                       &own.window);
                     });
                 triangles += records;
@@ -360,7 +363,8 @@ bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     if (own.waiting.empty()) return true;
     last_triangle last;
     for (const waiting_face& face : own.waiting) {
-        take_triangle(run, face.index, face.code, face.unknown, face.line, &own, &own.waiting_faults,
+        take_triangle(run, face.index[0], face.index[1], face.index[2], face.code, face.unknown, face.line, &own,
+                      &own.waiting_faults,
                       &own.waiting_facing, &last, &own.window);
     }
     if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
