@@ -80,8 +80,8 @@ bool is_repeat(const last_triangle& last, const std::int64_t* index, terrain_cod
 }
 
 // The fault kinds of a triangle, up to two (an index outside and two equal
-// ones); false when it has none.
-bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) {
+// ones); false when it has none, with the pixel centres its corners span in *box.
+bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds, corner_box* box) {
     // An index below 0 is as large as no vertex count, unsigned.
     const auto count = static_cast<std::uint64_t>(run.source.vertices->count);
     const bool outside = static_cast<std::uint64_t>(index[0]) >= count ||
@@ -94,8 +94,8 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
     if (found > 0) return true;
     // Each vertex's fault was found with its screen corner.
     const screen_corner* corners = run.style->corners;
-    const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
-    if (least >= -1) return false;
+    *box = span_corners(corners[index[0]], corners[index[1]], corners[index[2]]);
+    if (box->top >= -1) return false;
     const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
                           corners[index[2]].top == corner_infinite;
     kinds[0] = infinite ? fault_infinite : fault_stray;
@@ -213,15 +213,14 @@ void take_triangle(drawing_run* run, std::int64_t first, std::int64_t second, st
         return;
     }
     int kinds[2] = {-1, -1};
-    const bool faulty = find_faults(*run, index, kinds);
+    corner_box box;
+    const bool faulty = find_faults(*run, index, kinds, &box);
     *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
     if (faulty) return take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
     ++faults->drawn;
     if (facing_summed) add_facing(*run, index, facing, window);
     // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
-    const screen_corner* corners = run->style->corners;
-    const screen_corner* reach[3] = {&corners[index[0]], &corners[index[1]], &corners[index[2]]};
-    if (!reaches_pixel_centre(reach, run->picture->width, run->picture->height)) return;
+    if (!box_holds_pixel_centre(box, run->picture->width, run->picture->height)) return;
     if (run->pass.kept != nullptr) return keep_triangle(run, &own->kept, index, code, unknown);
     draw_one(run->source, *run->style, run->picture, index, code, unknown);
 }

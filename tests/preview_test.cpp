@@ -444,6 +444,26 @@ TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
     }
 }
 
+// The face pass spans every triangle's three records field by field at
+// once: the least first column and row and the most last ones, as one at a
+// time gives them, whatever the records (fault marks, both ends of the range).
+TEST(PreviewView, ThreeCornersSpanTheLeastAndMostOfEachField) {
+    const std::int16_t ends[] = {objmap::corner_stray, objmap::corner_infinite, -1, 0, 1, 2, 1000, 32766, 32767};
+    std::mt19937 random(17);
+    const auto any = [&]() {
+        return random() % 2 ? ends[random() % std::size(ends)] : static_cast<std::int16_t>(random() % 32769 - 1);
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        objmap::screen_corner corner[3];
+        for (objmap::screen_corner& c : corner) c = {any(), any(), any(), any()};
+        const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
+        EXPECT_EQ(box.left, std::min({corner[0].left, corner[1].left, corner[2].left}));
+        EXPECT_EQ(box.right, std::max({corner[0].right, corner[1].right, corner[2].right}));
+        EXPECT_EQ(box.top, std::min({corner[0].top, corner[1].top, corner[2].top}));
+        ASSERT_EQ(box.bottom, std::max({corner[0].bottom, corner[1].bottom, corner[2].bottom}));
+    }
+}
+
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
     objmap::vertex_bounds bounds = objmap::empty_bounds();
     const float corners[2][3] = {{-5, 0, 2}, {15, 1, 7}};
