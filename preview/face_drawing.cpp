@@ -209,6 +209,18 @@ struct triangle_target {
     bool unknown = false;
 };
 
+// The target of a part's triangles, their faults and facing summed into
+// these, with no material yet.
+triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last) {
+    triangle_target target;
+    target.own = own;
+    target.faults = faults;
+    target.facing = facing;
+    target.last = last;
+    target.window = &own->window;
+    return target;
+}
+
 // Notes the triangle's faults, or adds how it faces, and draws or keeps it.
 void take_triangle(drawing_run* run, triangle_target* target, std::int64_t first, std::int64_t second,
                    std::int64_t third, std::int64_t line) {
@@ -281,12 +293,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     const bool notes_lines = noted.entry_before < 0;
     own.triangles.of_material.assign(noted.materials.size(), 0);
     last_triangle last;
-    triangle_target target;
-    target.own = &own;
-    target.faults = &own.faults;
-    target.facing = &own.facing;
-    target.last = &last;
-    target.window = &own.window;
+    triangle_target target = aim_at(&own, &own.faults, &own.facing, &last);
     target.code = before.code;
     target.unknown = before.unknown;
     mesh_line line;
@@ -382,12 +389,7 @@ bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     part_faces& own = run->parts[index];
     if (own.waiting.empty()) return true;
     last_triangle last;
-    triangle_target target;
-    target.own = &own;
-    target.faults = &own.waiting_faults;
-    target.facing = &own.waiting_facing;
-    target.last = &last;
-    target.window = &own.window;
+    triangle_target target = aim_at(&own, &own.waiting_faults, &own.waiting_facing, &last);
     for (const waiting_face& face : own.waiting) {
         target.code = face.code;
         target.unknown = face.unknown;
