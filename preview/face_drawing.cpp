@@ -80,8 +80,8 @@ bool is_repeat(const last_triangle& last, const std::int64_t* index, terrain_cod
 }
 
 // The fault kinds of a triangle, up to two (an index outside and two equal
-// ones); false when it has none.
-bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) {
+// ones); false when it has none, with the pixel centres its corners span in *box.
+bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds, corner_box* box) {
     // An index below 0 is as large as no vertex count, unsigned.
     const auto count = static_cast<std::uint64_t>(run.source.vertices->count);
     const bool outside = static_cast<std::uint64_t>(index[0]) >= count ||
@@ -94,8 +94,8 @@ bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds) 
     if (found > 0) return true;
     // Each vertex's fault was found with its screen corner.
     const screen_corner* corners = run.style->corners;
-    const int least = std::min(corners[index[0]].top, std::min(corners[index[1]].top, corners[index[2]].top));
-    if (least >= -1) return false;
+    *box = span_corners(corners[index[0]], corners[index[1]], corners[index[2]]);
+    if (box->top >= -1) return false;
     const bool infinite = corners[index[0]].top == corner_infinite || corners[index[1]].top == corner_infinite ||
                           corners[index[2]].top == corner_infinite;
     kinds[0] = infinite ? fault_infinite : fault_stray;
@@ -197,10 +197,38 @@ inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, co
     if (marks) mark_corners(run, index);
 }
 
+// Where a part's triangles go, with the material they take now: one
+// argument, so that a triangle's call passes everything in registers.
+struct triangle_target {
+    part_faces* own = nullptr;
+    mesh_faults* faults = nullptr;
+    facing_sums* facing = nullptr;
+    last_triangle* last = nullptr;
+    normal_window* window = nullptr;
+    terrain_code code = 0;
+    bool unknown = false;
+};
+
+// The target of a part's triangles, their faults and facing summed into
+// these, with no material yet.
+triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last) {
+    triangle_target target;
+    target.own = own;
+    target.faults = faults;
+    target.facing = facing;
+    target.last = last;
+    target.window = &own->window;
+    return target;
+}
+
 // Notes the triangle's faults, or adds how it faces, and draws or keeps it.
-void take_triangle(drawing_run* run, const std::int64_t* index, terrain_code code, bool unknown,
-                   std::int64_t line, part_faces* own, mesh_faults* faults, facing_sums* facing, last_triangle* last,
-                   normal_window* window) {
+void take_triangle(drawing_run* run, triangle_target* target, std::int64_t first, std::int64_t second,
+                   std::int64_t third, std::int64_t line) {
+    const std::int64_t index[3] = {first, second, third};
+    const terrain_code code = target->code;
+    const bool unknown = target->unknown;
+    mesh_faults* faults = target->faults;
+    last_triangle* last = target->last;
     const bool facing_summed = run->pass.facing != nullptr;
     if (is_repeat(*last, index, code, unknown)) {
         // The same pixels would be drawn again: only what it counts and sums.
@@ -208,31 +236,33 @@ void take_triangle(drawing_run* run, const std::int64_t* index, terrain_code cod
             return take_faulty(*run, index, last->faults, unknown ? unknown_class : code, line, faults, false);
         }
         ++faults->drawn;
-        if (facing_summed) add_facing(*run, index, facing, window);
+        if (facing_summed) add_facing(*run, index, target->facing, target->window);
         return;
     }
     int kinds[2] = {-1, -1};
-    const bool faulty = find_faults(*run, index, kinds);
+    corner_box box;
+    const bool faulty = find_faults(*run, index, kinds, &box);
     *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
     if (faulty) return take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
     ++faults->drawn;
-    if (facing_summed) add_facing(*run, index, facing, window);
+    if (facing_summed) add_facing(*run, index, target->facing, target->window);
     // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
-    const screen_corner* corners = run->style->corners;
-    const screen_corner* reach[3] = {&corners[index[0]], &corners[index[1]], &corners[index[2]]};
-    if (!reaches_pixel_centre(reach, run->picture->width, run->picture->height)) return;
-    if (run->pass.kept != nullptr) return keep_triangle(run, &own->kept, index, code, unknown);
+    if (!box_holds_pixel_centre(box, run->picture->width, run->picture->height)) return;
+    if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, code, unknown);
     draw_one(run->source, *run->style, run->picture, index, code, unknown);
 }
 
 // Counts a face line's records for the material of the part's entry, or, before
-// the part's first material line (entry -1), with their lines.
-void count_material_triangles(std::int64_t records, int entry, std::int64_t line, part_triangles* triangles) {
+// the part's first material line (entry -1), with their lines when no
+// material line comes before the part (notes_lines): they are listed then.
+void count_material_triangles(std::int64_t records, int entry, std::int64_t line, bool notes_lines,
+                              part_triangles* triangles) {
     if (entry >= 0) {
         triangles->of_material[static_cast<std::size_t>(entry)] += records;
         return;
     }
     triangles->before_material += records;
+    if (!notes_lines) return;
     for (std::int64_t i = 0; i < records; ++i) note_fault(&triangles->faces_before_material, line);
 }
 
@@ -252,8 +282,6 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
               index + 1 == survey.parts_in_input);
     const bool at_line_start = opens_at_first_line(input, counted);
     const material_in_force before = material_before(counted);
-    terrain_code code = before.code;
-    bool unknown = before.unknown;
     // The whole input starts with every index held, at -1.
     own.fields_held = index == 0 ? 3 : 0;
     std::int64_t vertices_seen = counted.before.vertex_lines;
@@ -262,8 +290,12 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     // The part's material lines seen, and the entry in noted's materials of the last.
     std::size_t material_lines = 0;
     int entry = -1;
+    const bool notes_lines = noted.entry_before < 0;
     own.triangles.of_material.assign(noted.materials.size(), 0);
     last_triangle last;
+    triangle_target target = aim_at(&own, &own.faults, &own.facing, &last);
+    target.code = before.code;
+    target.unknown = before.unknown;
     mesh_line line;
     while (at_line_start && read_mesh_line(&input, &line)) {
         ++line_number;
@@ -274,10 +306,9 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
         if (has_line_window(input, line) && starts_vertex_or_face(line.text)) {
             if (line.text[0] == 'f' && read_usual_face_line(line, own.held)) {
                 own.fields_held = 3;
-                take_triangle(run, own.held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
-                              &own.window);
+                take_triangle(run, &target, own.held[0], own.held[1], own.held[2], line_number);
                 ++triangles;
-                count_material_triangles(1, entry, line_number, &own.triangles);
+                count_material_triangles(1, entry, line_number, notes_lines, &own.triangles);
                 continue;
             }
             kind = line.text[0] == 'v' ? line_kind::vertex : line_kind::face;
@@ -294,8 +325,8 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                 break;
             case line_kind::material: {
                 const terrain_code found = find_terrain_code(line);
-                unknown = found == no_terrain_keyword;
-                code = unknown ? unknown_material_code : found;
+                target.unknown = found == no_terrain_keyword;
+                target.code = target.unknown ? unknown_material_code : found;
                 // More material lines than the vertex pass saw are a changed file.
                 if (material_lines < noted.material_lines.size()) entry = noted.material_lines[material_lines];
                 ++material_lines;
@@ -311,17 +342,16 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         face.line = line_number;
                         for (int i = 0; i < 3; ++i) face.index[i] = held[i];
                         face.fields_held = own.fields_held;
-                        face.code = code;
-                        face.unknown = unknown;
+                        face.code = target.code;
+                        face.unknown = target.unknown;
                         own.waiting.push_back(face);
                         return false;
                     },
                     [&](const std::int64_t* held) {
-                        take_triangle(run, held, code, unknown, line_number, &own, &own.faults, &own.facing, &last,
-                                      &own.window);
+                        take_triangle(run, &target, held[0], held[1], held[2], line_number);
                     });
                 triangles += records;
-                count_material_triangles(records, entry, line_number, &own.triangles);
+                count_material_triangles(records, entry, line_number, notes_lines, &own.triangles);
                 break;
             }
             case line_kind::other:
@@ -359,9 +389,11 @@ bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     part_faces& own = run->parts[index];
     if (own.waiting.empty()) return true;
     last_triangle last;
+    triangle_target target = aim_at(&own, &own.waiting_faults, &own.waiting_facing, &last);
     for (const waiting_face& face : own.waiting) {
-        take_triangle(run, face.index, face.code, face.unknown, face.line, &own, &own.waiting_faults,
-                      &own.waiting_facing, &last, &own.window);
+        target.code = face.code;
+        target.unknown = face.unknown;
+        take_triangle(run, &target, face.index[0], face.index[1], face.index[2], face.line);
     }
     if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
     own.window = normal_window();

@@ -55,7 +55,7 @@ struct part_survey {
 // What the drawing pass counts in one part.
 struct part_triangles {
     std::int64_t before_material = 0;  // before its first material line
-    fault_list faces_before_material;  // their lines, in the whole file
+    fault_list faces_before_material;  // their lines, in the whole file, where no material line comes before the part
     std::vector<std::int64_t> of_material;  // after each of its materials' lines, by entry
 };
 

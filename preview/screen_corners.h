@@ -6,6 +6,9 @@
 // triangle a vertex lends a corner to (about six times a vertex).
 #include <cstdint>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "preview/picture_view.h"
 #include "preview/stray_vertices.h"
@@ -42,20 +45,52 @@ bool project_vertices(const gathered_vertices& vertices, const vertex_frame& fra
 // Whether a corner can be a drawn triangle's.
 inline bool is_fine_corner(const screen_corner& corner) { return corner.top >= -1; }
 
-// Whether the box around three fine corners holds a pixel centre of a
-// width x height picture: exactly when the box around their places does.
-inline bool reaches_pixel_centre(const screen_corner* const* corner, int width, int height) {
-    const screen_corner& a = *corner[0];
-    const screen_corner& b = *corner[1];
-    const screen_corner& c = *corner[2];
+// The pixel centres three corners' records span: the least of their first
+// columns and rows, the most of their last ones. Its top is below -1 when a
+// corner has a fault.
+struct corner_box {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+// Field by field at once where the target has SSE2: the face pass spans
+// every triangle's corners.
+inline corner_box span_corners(const screen_corner& a, const screen_corner& b, const screen_corner& c) {
+    corner_box box;
+#if defined(__SSE2__)
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&a));
+    const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b));
+    const __m128i third = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c));
+    const __m128i least = _mm_min_epi16(first, _mm_min_epi16(second, third));
+    const __m128i most = _mm_max_epi16(first, _mm_max_epi16(second, third));
+    // The fields in their order, left, right, top and bottom, as 16-bit lanes.
+    box.left = static_cast<std::int16_t>(_mm_extract_epi16(least, 0));
+    box.right = static_cast<std::int16_t>(_mm_extract_epi16(most, 1));
+    box.top = static_cast<std::int16_t>(_mm_extract_epi16(least, 2));
+    box.bottom = static_cast<std::int16_t>(_mm_extract_epi16(most, 3));
+#else
     const auto least = [](int p, int q, int r) { return p < q ? (p < r ? p : r) : (q < r ? q : r); };
     const auto most = [](int p, int q, int r) { return p > q ? (p > r ? p : r) : (q > r ? q : r); };
-    const int first_column = least(a.left, b.left, c.left);
-    const int last_column = most(a.right, b.right, c.right);
-    const int first_row = least(a.top, b.top, c.top);
-    const int last_row = most(a.bottom, b.bottom, c.bottom);
-    return last_column >= 0 && first_column <= width - 1 && first_column <= last_column && last_row >= 0 &&
-           first_row <= height - 1 && first_row <= last_row;
+    box.left = least(a.left, b.left, c.left);
+    box.right = most(a.right, b.right, c.right);
+    box.top = least(a.top, b.top, c.top);
+    box.bottom = most(a.bottom, b.bottom, c.bottom);
+#endif
+    return box;
+}
+
+// Whether the box of three fine corners holds a pixel centre of a width x
+// height picture: exactly when the box around their places does.
+inline bool box_holds_pixel_centre(const corner_box& box, int width, int height) {
+    return box.right >= 0 && box.left <= width - 1 && box.left <= box.right && box.bottom >= 0 &&
+           box.top <= height - 1 && box.top <= box.bottom;
+}
+
+// The same for three corners' records.
+inline bool reaches_pixel_centre(const screen_corner* const* corner, int width, int height) {
+    return box_holds_pixel_centre(span_corners(*corner[0], *corner[1], *corner[2]), width, height);
 }
 
 }  // namespace objmap

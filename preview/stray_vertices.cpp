@@ -12,6 +12,21 @@ namespace {
 // The hundredths are taken from at most this many vertices, evenly spread.
 constexpr std::int64_t sample_size = 65536;
 
+// Whether any of count vertices is a stray of frame: is_stray without a
+// branch for each vertex.
+bool has_stray(const vertex_frame& frame, const float* coordinates, std::int64_t count) {
+    const float largest = std::numeric_limits<float>::max();
+    bool any = false;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const float* point = coordinates + 3 * i;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = point[axis];
+            any |= (std::fabs(value) <= largest) & ((value < frame.keep.low[axis]) | (value > frame.keep.high[axis]));
+        }
+    }
+    return any;
+}
+
 }  // namespace
 
 vertex_frame find_vertex_frame(const gathered_vertices& vertices) {
@@ -44,6 +59,12 @@ vertex_frame find_vertex_frame(const gathered_vertices& vertices) {
             frame.keep.low[axis] = static_cast<float>(low[axis] - widest);
             frame.keep.high[axis] = static_cast<float>(high[axis] + widest);
         }
+    }
+    // Most meshes have no stray: the bulk is then the bounds of every
+    // vertex, which the vertex pass found in the same order.
+    if (!has_stray(frame, coordinates, vertices.count)) {
+        frame.bulk = vertices.bounds;
+        return frame;
     }
     for (std::int64_t i = 0; i < vertices.count; ++i) {
         const float* point = coordinates + 3 * i;

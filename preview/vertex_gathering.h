@@ -17,7 +17,7 @@ namespace objmap {
 struct gathered_vertices {
     std::int64_t count = 0;
     std::unique_ptr<float[]> coordinates;  // x, y and z of each vertex in turn
-    vertex_bounds bounds = empty_bounds();
+    vertex_bounds bounds = empty_bounds();  // widened by every coordinate in the vertices' order
     fault_list short_lines;              // vertex lines that supply fewer than three numbers
     std::int64_t decimal_comma_line = 0;  // the first of them with a comma between digits, or 0
 };

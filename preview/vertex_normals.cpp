@@ -26,12 +26,19 @@ bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vert
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(std::int64_t))) {
         return false;
     }
-    // Memory the system hands over zeroed: the pages are touched first by
-    // the workers that add to them, not all by this thread beforehand.
+    // Memory the system hands over zeroed: on several workers the pages are
+    // touched first by those that add to them, not all by this thread beforehand.
     const std::size_t values = 3 * static_cast<std::size_t>(count);
     static_assert(sizeof(std::atomic<std::int64_t>) == sizeof(std::int64_t), "an atomic sum is a plain one's size");
     normals->sums.reset(static_cast<std::atomic<std::int64_t>*>(std::calloc(values ? values : 1, sizeof(std::int64_t))));
     if (normals->sums == nullptr) return false;
+    // One worker adds to a sum by a load and a store: a page first read is
+    // the system's one page of zeros, replaced by a page of its own at the
+    // first store, two faults a page. Each page written first faults once.
+    if (normals->one_worker) {
+        constexpr std::size_t sums_a_page = 4096 / sizeof(std::int64_t);
+        for (std::size_t i = 0; i < values; i += sums_a_page) normals->sums[i].store(0, std::memory_order_relaxed);
+    }
     double size = 0;
     for (int axis = 0; axis < 3; ++axis) size = std::fmax(size, bounds_extent(bounds, axis));
     normals->scale = size > 0 ? whole_size_units / (size * size) : 1;

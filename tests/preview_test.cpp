@@ -24,6 +24,7 @@
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
 #include "preview/screen_corners.h"
+#include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
@@ -443,6 +444,26 @@ TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
     }
 }
 
+// The face pass spans every triangle's three records field by field at
+// once: the least first column and row and the most last ones, as one at a
+// time gives them, whatever the records (fault marks, both ends of the range).
+TEST(PreviewView, ThreeCornersSpanTheLeastAndMostOfEachField) {
+    const std::int16_t ends[] = {objmap::corner_stray, objmap::corner_infinite, -1, 0, 1, 2, 1000, 32766, 32767};
+    std::mt19937 random(17);
+    const auto any = [&]() {
+        return random() % 2 ? ends[random() % std::size(ends)] : static_cast<std::int16_t>(random() % 32769 - 1);
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        objmap::screen_corner corner[3];
+        for (objmap::screen_corner& c : corner) c = {any(), any(), any(), any()};
+        const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
+        EXPECT_EQ(box.left, std::min({corner[0].left, corner[1].left, corner[2].left}));
+        EXPECT_EQ(box.right, std::max({corner[0].right, corner[1].right, corner[2].right}));
+        EXPECT_EQ(box.top, std::min({corner[0].top, corner[1].top, corner[2].top}));
+        ASSERT_EQ(box.bottom, std::max({corner[0].bottom, corner[1].bottom, corner[2].bottom}));
+    }
+}
+
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
     objmap::vertex_bounds bounds = objmap::empty_bounds();
     const float corners[2][3] = {{-5, 0, 2}, {15, 1, 7}};
@@ -675,6 +696,20 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
     }
 }
 
+// The vertex pass over mesh in the parts of plan, after the counting.
+void gather_in_parts(const std::string& mesh, const objmap::part_plan& plan, objmap::gathered_vertices* vertices) {
+    objmap_test::memory_file file;
+    file.bytes = mesh;
+    const objmap::byte_source source = objmap_test::memory_source(&file);
+    objmap::mesh_survey survey;
+    objmap::count_mesh(source, mesh.size(), plan, &survey);
+    int error = 0;
+    ASSERT_TRUE(source.rewind(source.context, &error));
+    objmap::run_failure failure;
+    ASSERT_TRUE(objmap::gather_vertices(source, plan, &survey, vertices, &failure));
+    ASSERT_EQ(failure.status, 0);
+}
+
 // Vertex lines of the usual shape, read straight into their floats, among
 // every other kind (short ones, whole numbers, exponents, a zero byte,
 // CR LF, comments, faces, a line longer than the reader keeps): on every
@@ -729,18 +764,8 @@ TEST(PreviewInParts, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
     for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{97}, std::uint64_t{333}, std::uint64_t{4096}}) {
         for (int threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << part_size << " bytes a part, " << threads << " threads");
-            objmap_test::memory_file file;
-            file.bytes = mesh;
-            const objmap::byte_source source = objmap_test::memory_source(&file);
-            const objmap::part_plan plan = plan_of(threads, part_size);
-            objmap::mesh_survey survey;
-            objmap::count_mesh(source, mesh.size(), plan, &survey);
-            int error = 0;
-            ASSERT_TRUE(source.rewind(source.context, &error));
             objmap::gathered_vertices vertices;
-            objmap::run_failure failure;
-            ASSERT_TRUE(objmap::gather_vertices(source, plan, &survey, &vertices, &failure));
-            ASSERT_EQ(failure.status, 0);
+            ASSERT_NO_FATAL_FAILURE(gather_in_parts(mesh, plan_of(threads, part_size), &vertices));
             ASSERT_EQ(3 * vertices.count, static_cast<std::int64_t>(expected.size()));
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 ASSERT_EQ(std::memcmp(&vertices.coordinates[i], &expected[i], sizeof(float)), 0)
@@ -750,6 +775,45 @@ TEST(PreviewInParts, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
             EXPECT_EQ(vertices.decimal_comma_line, first_comma_line);
             for (int i = 0; i < vertices.short_lines.lines_kept; ++i) {
                 EXPECT_EQ(vertices.short_lines.lines[i], short_lines[static_cast<std::size_t>(i)]);
+            }
+        }
+    }
+}
+
+// The frame of a mesh without strays is the box the vertex pass widened in
+// every part: on every part size and thread count it is the box of every
+// vertex's coordinates taken in file order, to the bit. Signed zeros at the
+// box's sides keep the first one met, fields a short line lacks come from
+// the line before (in another part too), and infinite coordinates are left out.
+TEST(PreviewInParts, TheBulkOfAMeshWithoutStraysIsItsCoordinatesBoxInFileOrder) {
+    const std::string meshes[] = {
+        "v 0 -0.0 5\nv -0.0 0 5.5\nv 2.5 0.0 -0.0\nv 0.0\nv 1e39 -1e39 0\nv 3 -0 0.0\nf 1 2 3\n",
+        "v -0.0 0.0 -0\nv -0\nv 0.0 -0.0\nv 1.5 2.5 -3.5\nv -0.0 0 0\nv 0.0 -0.0 0.0\nv 4\nf 1 2 3\n",
+        "v 1e39 2 3\nv -1e39\nv 1 -2 -0.0\nv 0.0 -0.0 0\nf 1 2 3\n",
+        // The first vertex's missing fields are +0, before the -0 of the next.
+        "v 1\nv 2 -0.0 -0.0\nv 3 1 1\nf 1 2 3\n",
+        "v 1\nv 2 -0.0 -0.0\nv 3 -1 -1\nf 1 2 3\n",
+    };
+    for (const std::string& mesh : meshes) {
+        for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{5}, std::uint64_t{12}, std::uint64_t{30}}) {
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << mesh << part_size << " bytes a part, " << threads << " threads");
+                objmap::gathered_vertices vertices;
+                ASSERT_NO_FATAL_FAILURE(gather_in_parts(mesh, plan_of(threads, part_size), &vertices));
+                objmap::vertex_bounds expected = objmap::empty_bounds();
+                for (std::int64_t i = 0; i < vertices.count; ++i) {
+                    for (int axis = 0; axis < 3; ++axis) {
+                        objmap::widen_bounds(&expected, axis, vertices.coordinates[3 * i + axis]);
+                    }
+                }
+                const objmap::vertex_frame frame = objmap::find_vertex_frame(vertices);
+                EXPECT_FALSE(frame.has_strays);
+                const objmap::vertex_bounds* both[] = {&vertices.bounds, &frame.bulk};
+                for (const objmap::vertex_bounds* bounds : both) {
+                    EXPECT_EQ(std::memcmp(bounds, &expected, sizeof expected), 0)
+                        << bounds->low[0] << " " << bounds->low[1] << " " << bounds->low[2] << " to "
+                        << bounds->high[0] << " " << bounds->high[1] << " " << bounds->high[2];
+                }
             }
         }
     }
