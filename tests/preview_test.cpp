@@ -759,6 +759,46 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
 // part size and thread count each vertex's coordinates are the line parser's
 // floats bit for bit, with the fields a short line lacks held from the line
 // before, and the short lines are those the parser finds.
+// Slivers fanning out from one edge, and a grid whose every triangle shows,
+// each mesh in one part: kept, their drawing is spread over the workers a
+// few thousand triangles at a time, and every number of workers gives the
+// picture of the triangles drawn as they are read, on one worker.
+TEST(PreviewInParts, AManyTrianglePartGivesTheSamePictureOnAnyNumberOfWorkers) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string slivers = "v 0 0 0\nv 0 0.5 0\nv 0 0.501 0\n";
+    constexpr int vertices = 2000;
+    for (int i = 3; i < vertices; ++i) {
+        slivers += "v " + std::to_string(unit(random)) + " " + std::to_string(unit(random)) + " " +
+                   std::to_string(0.01 * unit(random)) + "\n";
+    }
+    slivers += "usemtl plain\nf 1 2 3\n";
+    for (int i = 0; i < 10000; ++i) slivers += "f " + std::to_string(4 + static_cast<int>(random() % (vertices - 3))) + "\n";
+    std::string grid = "usemtl plain\n";
+    constexpr int side = 90;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            grid += "v " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(0.3 * unit(random)) + "\n";
+        }
+    }
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i + 1;
+            grid += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + side) + "\n";
+            grid += "f " + std::to_string(a + 1) + " " + std::to_string(a + side + 1) + " " + std::to_string(a + side) + "\n";
+        }
+    }
+    for (const std::string* mesh : {&slivers, &grid}) {
+        const objmap::mesh_preview read = preview_of(*mesh, -1, 300, 1, std::uint64_t{1} << 40, false, 0);
+        ASSERT_EQ(read.failure.status, 0);
+        for (int threads : {1, 2, 3, 8}) {
+            const objmap::mesh_preview kept = preview_of(*mesh, -1, 300, threads, std::uint64_t{1} << 40);
+            ASSERT_EQ(kept.failure.status, 0);
+            EXPECT_TRUE(kept.pixels == read.pixels) << (mesh == &grid ? "grid, " : "slivers, ") << threads << " threads";
+        }
+    }
+}
+
 TEST(PreviewInParts, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
     std::mt19937_64 random(4242);
     const auto usual = [&random]() {
