@@ -157,9 +157,21 @@ std::uint32_t bound_height_order(const height_plane& plane, float highest, doubl
     return height_order(static_cast<float>(bound)) + 1;
 }
 
-// The columns (as numbers, widened by one) where the triangle can meet the
-// rows between y0 and y1; false where it meets none of them.
-bool find_band_columns(const view_point* corner, double y0, double y1, double* low, double* high) {
+// Columns per row along each side of a triangle, from corner i to corner
+// i + 1 (0 along a row), worked out once for all its bands.
+void find_side_runs(const view_point* corner, double* run) {
+    for (int side = 0; side < 3; ++side) {
+        const view_point& p = corner[side];
+        const view_point& q = corner[(side + 1) % 3];
+        run[side] = p.y == q.y ? 0 : (q.x - p.x) / (q.y - p.y);
+    }
+}
+
+// The columns (as numbers, widened by one) where the triangle, with its
+// sides' runs, can meet the rows between y0 and y1; false where it meets
+// none of them.
+bool find_band_columns(const view_point* corner, const double* run, double y0, double y1, double* low,
+                       double* high) {
     double least = std::numeric_limits<double>::infinity();
     double most = -least;
     for (int side = 0; side < 3; ++side) {
@@ -173,9 +185,8 @@ bool find_band_columns(const view_point* corner, double y0, double y1, double* l
             most = std::max(most, std::max(p.x, q.x));
             continue;
         }
-        const double run = (q.x - p.x) / (q.y - p.y);
         for (double y : {from, to}) {
-            const double x = p.x + (y - p.y) * run;
+            const double x = p.x + (y - p.y) * run[side];
             least = std::min(least, x);
             most = std::max(most, x);
         }
@@ -310,13 +321,13 @@ struct walk_axes {
 // rows and columns are the walk's.
 template <bool by_columns>
 bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                      std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
+                      const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
                       int first_tile, signed char* below, int* weighed_low, int* weighed_high) {
     using axes = walk_axes<by_columns>;
     const double y0 = first_row + 0.5;
     const double y1 = last_row + 0.5;
     double low, high;
-    if (!find_band_columns(corner, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
+    if (!find_band_columns(corner, side_runs, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
     if (!(low <= right) || !(high >= left)) return false;
     const int from = low <= left ? left : static_cast<int>(low);
     const int to = high >= right ? right : static_cast<int>(high);
@@ -427,6 +438,8 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
     // A triangle with area has a side of each kind.
     if (start_count == 1) starts[1] = starts[0];
     if (end_count == 1) ends[1] = ends[0];
+    double side_runs[3];
+    find_side_runs(corner, side_runs);
     const int spans_across = axes::spans_across(*picture);
     const int bands_across = axes::bands_across(*picture);
     // Each band sets these back for the tiles it looked at, so a long
@@ -437,9 +450,9 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         const int first_row = std::max(band, top);
         const int last_row = std::min(band + tile_side - 1, bottom);
         int touched_low = tile_count, touched_high = -1;
-        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, highest_order, drawing.highest,
-                                                          first_row, last_row, left, right, first_tile, below,
-                                                          &touched_low, &touched_high)) {
+        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, highest_order,
+                                                          drawing.highest, first_row, last_row, left, right,
+                                                          first_tile, below, &touched_low, &touched_high)) {
             for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
             continue;
         }
