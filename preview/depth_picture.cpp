@@ -477,15 +477,15 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             high = std::max(high, left - 1.0);
             const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
             const int last = static_cast<int>(high);
-            const bool open = (low <= high) & (first <= last);
+            const int open = static_cast<int>(low <= high) & static_cast<int>(first <= last);
             row_at[open_rows] = row;
             row_low[open_rows] = first;
             row_high[open_rows] = last;
-            open_rows += open ? 1 : 0;
+            open_rows += open;
+            // A row without columns asks for a cell of the box near the sides.
             const std::atomic<std::uint64_t>* cells = axes::span_cells(*picture, row);
-            const std::atomic<std::uint64_t>* wanted = open ? cells + first * step : picture->cells.get();
-            fetch_ahead(wanted);
-            fetch_ahead(wanted + (open ? (last - first) * step : 0));
+            fetch_ahead(cells + std::min(first, right) * step);
+            fetch_ahead(cells + std::max(last, left) * step);
         }
         for (int open_row = 0; open_row < open_rows; ++open_row) {
             const int row = row_at[open_row];
