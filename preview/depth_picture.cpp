@@ -78,14 +78,15 @@ bool find_pixel_box(int width, int height, const view_point* corner, int* left, 
 float lower(float a, float b) { return b < a ? b : a; }
 float higher(float a, float b) { return b > a ? b : a; }
 
-// A side of a triangle as it bounds a row: the columns inside start at its
-// crossing (bound 1), end there (-1), or, along a row, are all or none (0).
+// Where a side of a triangle crosses the row through y, as the column
+// at + (y - at_y) * run, widened by a margin.
 struct side_crossing {
-    const view_point* from = nullptr;
-    const view_point* to = nullptr;
-    int bound = 0;
+    double at = 0;
+    double at_y = 0;
     double run = 0;  // columns per row along it
 };
+
+double find_crossing(const side_crossing& side, double y) { return side.at + (y - side.at_y) * side.run; }
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
@@ -156,9 +157,21 @@ std::uint32_t bound_height_order(const height_plane& plane, float highest, doubl
     return height_order(static_cast<float>(bound)) + 1;
 }
 
-// The columns (as numbers, widened by one) where the triangle can meet the
-// rows between y0 and y1; false where it meets none of them.
-bool find_band_columns(const view_point* corner, double y0, double y1, double* low, double* high) {
+// Columns per row along each side of a triangle, from corner i to corner
+// i + 1 (0 along a row), worked out once for all its bands.
+void find_side_runs(const view_point* corner, double* run) {
+    for (int side = 0; side < 3; ++side) {
+        const view_point& p = corner[side];
+        const view_point& q = corner[(side + 1) % 3];
+        run[side] = p.y == q.y ? 0 : (q.x - p.x) / (q.y - p.y);
+    }
+}
+
+// The columns (as numbers, widened by one) where the triangle, with its
+// sides' runs, can meet the rows between y0 and y1; false where it meets
+// none of them.
+bool find_band_columns(const view_point* corner, const double* run, double y0, double y1, double* low,
+                       double* high) {
     double least = std::numeric_limits<double>::infinity();
     double most = -least;
     for (int side = 0; side < 3; ++side) {
@@ -172,9 +185,8 @@ bool find_band_columns(const view_point* corner, double y0, double y1, double* l
             most = std::max(most, std::max(p.x, q.x));
             continue;
         }
-        const double run = (q.x - p.x) / (q.y - p.y);
         for (double y : {from, to}) {
-            const double x = p.x + (y - p.y) * run;
+            const double x = p.x + (y - p.y) * run[side];
             least = std::min(least, x);
             most = std::max(most, x);
         }
@@ -194,6 +206,11 @@ struct pixel_drawing {
     float lowest = 0;
     float highest = 0;
     std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
+    // The triangle's height as a plane, for a large one: a pixel holding more
+    // than the plane reaches at its centre (and at least the lowest corner)
+    // is passed over before its sides' sums.
+    const height_plane* plane = nullptr;
+    std::uint32_t lowest_order = 0;
 };
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
@@ -203,6 +220,14 @@ struct pixel_drawing {
 inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
     const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
     if (held >= drawing.above_all) return 1;
+    if (drawing.plane != nullptr) {
+        const height_plane& plane = *drawing.plane;
+        const double bound = plane.at_zero + plane.at_x * x + plane.at_y * y + plane.slack;
+        // One order above the float nearest the bound, as for a tile; a
+        // pixel holding more than that holds more than the triangle there.
+        const std::uint32_t reached = std::max(height_order(static_cast<float>(bound)) + 1, drawing.lowest_order);
+        if (bound < drawing.highest && (held >> 32) > reached) return 1;
+    }
     const drawn_triangle& triangle = *drawing.triangle;
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
@@ -240,6 +265,11 @@ inline void fetch_ahead(const std::atomic<std::uint64_t>* cell) {
 #endif
 }
 
+// Whether a triangle whose box is columns x rows pixels, twice as large as
+// whole, is walked by columns: one taller than wide whose rows would hold
+// fewer than two pixels each, on the average, has fewer columns to work out.
+bool walks_by_columns(double whole, int columns, int rows) { return rows > columns && whole < 4.0 * rows; }
+
 // A ring's pixel around a mark: 1 white, 2 black, 0 none.
 int ring_at(int dx, int dy) {
     const int distance = dx * dx + dy * dy;
@@ -251,28 +281,63 @@ int ring_at(int dx, int dy) {
 constexpr int ring_reach = 4;
 
 
+// The picture as a walk over a triangle sees it: spans of pixels along u,
+// bands of tile_side spans across v. By rows u is the column and v the row;
+// by columns u is the row and v the column, for a thin triangle taller than
+// wide, whose rows would each hold a pixel centre or none.
+template <bool by_columns>
+struct walk_axes {
+    // A point with its coordinates as the walk names them.
+    static view_point turn(const view_point& point) {
+        return by_columns ? view_point{point.y, point.x, point.height} : point;
+    }
+    static height_plane turn(const height_plane& plane) {
+        height_plane turned = plane;
+        if (by_columns) std::swap(turned.at_x, turned.at_y);
+        return turned;
+    }
+    static int spans_across(const depth_picture& picture) { return by_columns ? picture.height : picture.width; }
+    static int bands_across(const depth_picture& picture) { return by_columns ? picture.width : picture.height; }
+    // The cells from one pixel of a span to the next.
+    static std::size_t cell_step(const depth_picture& picture) {
+        return by_columns ? static_cast<std::size_t>(picture.width) : 1;
+    }
+    // The first cell of span v.
+    static std::atomic<std::uint64_t>* span_cells(const depth_picture& picture, int v) {
+        return picture.cells.get() +
+               (by_columns ? static_cast<std::size_t>(v) : static_cast<std::size_t>(v) * picture.width);
+    }
+    static std::size_t tile_at(const depth_picture& picture, int tile_u, int tile_v) {
+        return by_columns ? static_cast<std::size_t>(tile_u) * picture.tiles_across + tile_v
+                          : static_cast<std::size_t>(tile_v) * picture.tiles_across + tile_u;
+    }
+};
+
 // Decides for each tile of the band that the triangle can reach whether it
 // lies below all the tile holds (below[] 1, else 0; -1 for the tiles it
 // can't reach), refreshing a tile's floor now and then from its pixels.
 // False when no tile is left to draw into. The tiles it weighed, counted
-// from first_tile, widen [*weighed_low, *weighed_high].
+// from first_tile, widen [*weighed_low, *weighed_high]. Corners, plane,
+// rows and columns are the walk's.
+template <bool by_columns>
 bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                      std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
+                      const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
                       int first_tile, signed char* below, int* weighed_low, int* weighed_high) {
+    using axes = walk_axes<by_columns>;
     const double y0 = first_row + 0.5;
     const double y1 = last_row + 0.5;
     double low, high;
-    if (!find_band_columns(corner, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
+    if (!find_band_columns(corner, side_runs, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
     if (!(low <= right) || !(high >= left)) return false;
     const int from = low <= left ? left : static_cast<int>(low);
     const int to = high >= right ? right : static_cast<int>(high);
     const int tile_y = first_row / tile_side;
-    const std::size_t tile_row = static_cast<std::size_t>(tile_y) * picture->tiles_across;
     bool open = false;
     *weighed_low = std::min(*weighed_low, from / tile_side - first_tile);
     *weighed_high = std::max(*weighed_high, to / tile_side - first_tile);
     for (int tile_x = from / tile_side; tile_x <= to / tile_side; ++tile_x) {
-        std::atomic<std::uint32_t>* floor = &picture->tile_floors[tile_row + tile_x];
+        const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
+        std::atomic<std::uint32_t>* floor = &picture->tile_floors[tile];
         std::uint32_t held = floor->load(std::memory_order_relaxed);
         if (highest_order < held) {
             below[tile_x - first_tile] = 1;
@@ -283,11 +348,12 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
         // The visits are counted without a locked addition: one lost to
         // another worker only puts the refresh off.
-        std::atomic<std::uint32_t>* visits = &picture->tile_visits[tile_row + tile_x];
+        std::atomic<std::uint32_t>* visits = &picture->tile_visits[tile];
         const std::uint32_t visit = bound >= held ? visits->load(std::memory_order_relaxed) : 0;
         if (bound >= held) visits->store(visit + 1, std::memory_order_relaxed);
         if (bound >= held && visit % floor_refresh_every == floor_refresh_every - 1) {
-            const std::uint32_t found = find_tile_floor(*picture, tile_x, tile_y);
+            const std::uint32_t found = by_columns ? find_tile_floor(*picture, tile_y, tile_x)
+                                                   : find_tile_floor(*picture, tile_x, tile_y);
             raise_floor(floor, found);
             held = std::max(held, found);
         }
@@ -295,6 +361,170 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         open = open || bound >= held;
     }
     return open;
+}
+
+// A triangle's pixel box: the columns left to right and the rows top to bottom.
+struct pixel_box {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Draws a triangle a band of tile_side rows (or columns) at a time: in each
+// row the columns that can hold pixel centres inside it, passing over the
+// tiles whose floors lie above it. box and plane are the picture's; the
+// walk turns them, and the pixels' own test is the picture's.
+template <bool by_columns>
+void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const pixel_box& box,
+                   const height_plane& picture_plane, std::uint32_t lowest_order, std::uint32_t highest_order) {
+    using axes = walk_axes<by_columns>;
+    const drawn_triangle& triangle = *drawing.triangle;
+    const view_point corner[3] = {axes::turn(triangle.corner[0]), axes::turn(triangle.corner[1]),
+                                  axes::turn(triangle.corner[2])};
+    const view_point& a = corner[0];
+    const view_point& b = corner[1];
+    const view_point& c = corner[2];
+    const int left = by_columns ? box.top : box.left;
+    const int right = by_columns ? box.bottom : box.right;
+    const int top = by_columns ? box.left : box.top;
+    const int bottom = by_columns ? box.right : box.bottom;
+    const height_plane plane = axes::turn(picture_plane);
+    // Turned, the corners go round the other way.
+    const double sign = by_columns ? -drawing.sign : drawing.sign;
+    const std::size_t step = axes::cell_step(*picture);
+    const view_point* from[3] = {&b, &c, &a};
+    const view_point* to[3] = {&c, &a, &b};
+    const int first_tile = left / tile_side;
+    const int tile_count = right / tile_side - first_tile + 1;
+    // Each tile of a band of rows: whether the triangle lies below all it
+    // holds (-1 not yet known), and its pixels inside. Most triangles span a
+    // tile or two: room on the stack for them.
+    constexpr int tiles_on_stack = 32;
+    signed char below_on_stack[tiles_on_stack];
+    int covered_on_stack[tiles_on_stack];
+    std::vector<signed char> below_held;
+    std::vector<int> covered_held;
+    signed char* below = below_on_stack;
+    int* covered = covered_on_stack;
+    if (tile_count > tiles_on_stack) {
+        below_held.resize(static_cast<std::size_t>(tile_count));
+        covered_held.resize(static_cast<std::size_t>(tile_count));
+        below = below_held.data();
+        covered = covered_held.data();
+    }
+    double reach = std::max(1, std::max(picture->width, picture->height));
+    for (const view_point* point : {&a, &b, &c}) {
+        reach = std::max(reach, std::max(std::fabs(point->x), std::fabs(point->y)));
+    }
+    const double slack = 1e-6 * reach;
+    // Where each side crosses a row, as a column: far closer than the
+    // margin, which only widens the columns the pixels' own test looks at.
+    // The columns inside start at one or two sides' crossings and end at
+    // the others'; a side along a row holds all of a row or none. Where
+    // only one side starts (or ends) them, it stands for both.
+    side_crossing starts[2], ends[2];
+    int start_count = 0, end_count = 0;
+    const view_point* along_row[2] = {nullptr, nullptr};
+    for (int side = 0; side < 3; ++side) {
+        const double rise = to[side]->y - from[side]->y;
+        const double turn = -sign * rise;
+        if (turn == 0) {
+            along_row[0] = from[side];
+            along_row[1] = to[side];
+            continue;
+        }
+        const double run = (to[side]->x - from[side]->x) / rise;
+        if (turn > 0) starts[start_count++] = side_crossing{from[side]->x - 0.5 - slack, from[side]->y, run};
+        else ends[end_count++] = side_crossing{from[side]->x - 0.5 + slack, from[side]->y, run};
+    }
+    // A triangle with area has a side of each kind.
+    if (start_count == 1) starts[1] = starts[0];
+    if (end_count == 1) ends[1] = ends[0];
+    double side_runs[3];
+    find_side_runs(corner, side_runs);
+    const int spans_across = axes::spans_across(*picture);
+    const int bands_across = axes::bands_across(*picture);
+    // Each band sets these back for the tiles it looked at, so a long
+    // sliver doesn't pay for every tile of its box in every band.
+    std::fill(below, below + tile_count, static_cast<signed char>(-1));
+    std::fill(covered, covered + tile_count, 0);
+    for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
+        const int first_row = std::max(band, top);
+        const int last_row = std::min(band + tile_side - 1, bottom);
+        int touched_low = tile_count, touched_high = -1;
+        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, highest_order,
+                                                          drawing.highest, first_row, last_row, left, right,
+                                                          first_tile, below, &touched_low, &touched_high)) {
+            for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
+            continue;
+        }
+        // The columns of each row of the band first, their cells asked for
+        // from memory together: a thin triangle's rows each wait on a cell of
+        // their own otherwise. The rows with columns are listed without a
+        // branch: a sliver's rows hold a pixel centre or none by chance.
+        int open_rows = 0;
+        int row_at[tile_side], row_low[tile_side], row_high[tile_side];
+        for (int row = first_row; row <= last_row; ++row) {
+            const double y = row + 0.5;
+            // The columns inside all three sides along this row, a column wider
+            // each way than worked out: the pixels' own test decides.
+            double low = std::max(static_cast<double>(left),
+                                  std::max(find_crossing(starts[0], y), find_crossing(starts[1], y)));
+            double high = std::min(static_cast<double>(right),
+                                   std::min(find_crossing(ends[0], y), find_crossing(ends[1], y)));
+            if (along_row[0] != nullptr && sign * edge_side(*along_row[0], *along_row[1], 0.5, y) < 0) high = -1;
+            // Within [left - 1, right + 1] a conversion cuts towards 0, which
+            // is the floor there but for (-1, 0), where low <= high fails.
+            low = std::min(low, right + 1.0);
+            high = std::max(high, left - 1.0);
+            const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
+            const int last = static_cast<int>(high);
+            const int open = static_cast<int>(low <= high) & static_cast<int>(first <= last);
+            row_at[open_rows] = row;
+            row_low[open_rows] = first;
+            row_high[open_rows] = last;
+            open_rows += open;
+            // A row without columns asks for a cell of the box near the sides.
+            const std::atomic<std::uint64_t>* cells = axes::span_cells(*picture, row);
+            fetch_ahead(cells + std::min(first, right) * step);
+            fetch_ahead(cells + std::max(last, left) * step);
+        }
+        for (int open_row = 0; open_row < open_rows; ++open_row) {
+            const int row = row_at[open_row];
+            const int low = row_low[open_row];
+            const int high = row_high[open_row];
+            touched_low = std::min(touched_low, low / tile_side - first_tile);
+            touched_high = std::max(touched_high, high / tile_side - first_tile);
+            std::atomic<std::uint64_t>* cells = axes::span_cells(*picture, row);
+            for (int column = low; column <= high; ++column) {
+                const int tile = column / tile_side - first_tile;
+                if (below[tile] < 0) {
+                    const std::uint32_t floor =
+                        picture->tile_floors[axes::tile_at(*picture, column / tile_side, band / tile_side)].load(
+                            std::memory_order_relaxed);
+                    // Every pixel here holds something higher than the whole triangle.
+                    below[tile] = highest_order < floor ? 1 : 0;
+                }
+                if (below[tile] == 1) {
+                    column = (column / tile_side + 1) * tile_side - 1;
+                    continue;
+                }
+                const double x = (by_columns ? row : column) + 0.5;
+                const double y = (by_columns ? column : row) + 0.5;
+                covered[tile] += draw_pixel(drawing, x, y, &cells[column * step]);
+            }
+        }
+        // A tile whose every pixel the triangle covers holds at least its lowest height now.
+        const int band_rows = std::min(band + tile_side, bands_across) - band;
+        for (int tile = touched_low; tile <= touched_high; ++tile) {
+            const int tile_left = (first_tile + tile) * tile_side;
+            const int tile_pixels = band_rows * (std::min(tile_left + tile_side, spans_across) - tile_left);
+            if (covered[tile] == tile_pixels) {
+                raise_floor(&picture->tile_floors[axes::tile_at(*picture, first_tile + tile, band / tile_side)],
+                            lowest_order);
+            }
+            below[tile] = -1;
+            covered[tile] = 0;
+        }
+    }
 }
 
 }  // namespace
@@ -317,7 +547,8 @@ bool open_depth_picture(depth_picture* picture, int width, int height) {
     return true;
 }
 
-void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights) {
+void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                   triangle_walk walk) {
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
     const view_point& c = triangle.corner[2];
@@ -348,127 +579,20 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
         }
         return;
     }
-    const view_point* from[3] = {&b, &c, &a};
-    const view_point* to[3] = {&c, &a, &b};
-    const int first_tile = left / tile_side;
-    const int tile_count = right / tile_side - first_tile + 1;
-    // Each tile of a band of rows: whether the triangle lies below all it
-    // holds (-1 not yet known), and its pixels inside. Most triangles span a
-    // tile or two: room on the stack for them.
-    constexpr int tiles_on_stack = 32;
-    signed char below_on_stack[tiles_on_stack];
-    int covered_on_stack[tiles_on_stack];
-    std::vector<signed char> below_held;
-    std::vector<int> covered_held;
-    signed char* below = below_on_stack;
-    int* covered = covered_on_stack;
-    if (tile_count > tiles_on_stack) {
-        below_held.resize(static_cast<std::size_t>(tile_count));
-        covered_held.resize(static_cast<std::size_t>(tile_count));
-        below = below_held.data();
-        covered = covered_held.data();
-    }
-    // Where each side crosses a row, as a column: far closer than the
-    // margin, which only widens the columns the pixels' own test looks at.
-    side_crossing sides[3];
-    for (int side = 0; side < 3; ++side) {
-        const double rise = to[side]->y - from[side]->y;
-        sides[side].from = from[side];
-        sides[side].to = to[side];
-        sides[side].bound = -sign * rise > 0 ? 1 : -sign * rise < 0 ? -1 : 0;
-        sides[side].run = rise != 0 ? (to[side]->x - from[side]->x) / rise : 0;
-    }
-    double reach = std::max(1, std::max(picture->width, picture->height));
-    for (const view_point* corner : {&a, &b, &c}) {
-        reach = std::max(reach, std::max(std::fabs(corner->x), std::fabs(corner->y)));
-    }
-    const double slack = 1e-6 * reach;
     height_plane plane;
     if ((right - left + 1) * (bottom - top + 1) > coarse_box_pixels) {
         plane = find_height_plane(*picture, a, b, c, sign, whole);
     }
-    // Each band sets these back for the tiles it looked at, so a long
-    // sliver doesn't pay for every tile of its box in every band.
-    std::fill(below, below + tile_count, static_cast<signed char>(-1));
-    std::fill(covered, covered + tile_count, 0);
-    for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
-        const std::size_t tile_row = static_cast<std::size_t>(band / tile_side) * picture->tiles_across;
-        const int first_row = std::max(band, top);
-        const int last_row = std::min(band + tile_side - 1, bottom);
-        int touched_low = tile_count, touched_high = -1;
-        if (plane.usable && !weigh_band_tiles(picture, plane, triangle.corner, highest_order, highest, first_row,
-                                              last_row, left, right, first_tile, below, &touched_low,
-                                              &touched_high)) {
-            for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
-            continue;
-        }
-        // The columns of each row of the band first, their cells asked for
-        // from memory together: a thin triangle's rows each wait on a cell of
-        // their own otherwise. The rows with columns are listed without a
-        // branch: a sliver's rows hold a pixel centre or none by chance.
-        int open_rows = 0;
-        int row_at[tile_side], row_low[tile_side], row_high[tile_side];
-        for (int row = first_row; row <= last_row; ++row) {
-            const double y = row + 0.5;
-            // The columns inside all three sides along this row, a column wider
-            // each way than worked out: the pixels' own test decides.
-            double low = left, high = right;
-            for (const side_crossing& side : sides) {
-                const double cross = side.from->x + (y - side.from->y) * side.run - 0.5;
-                if (side.bound > 0) low = std::max(low, cross - slack);
-                else if (side.bound < 0) high = std::min(high, cross + slack);
-                else if (sign * edge_side(*side.from, *side.to, 0.5, y) < 0) high = -1;
-            }
-            // Within [left - 1, right + 1] a conversion cuts towards 0, which
-            // is the floor there but for (-1, 0), where low <= high fails.
-            low = std::min(low, right + 1.0);
-            high = std::max(high, left - 1.0);
-            const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
-            const int last = static_cast<int>(high);
-            const bool open = (low <= high) & (first <= last);
-            row_at[open_rows] = row;
-            row_low[open_rows] = first;
-            row_high[open_rows] = last;
-            open_rows += open ? 1 : 0;
-            const std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-            const std::atomic<std::uint64_t>* wanted = open ? cells + first : picture->cells.get();
-            fetch_ahead(wanted);
-            fetch_ahead(wanted + (open ? last - first : 0));
-        }
-        for (int open_row = 0; open_row < open_rows; ++open_row) {
-            const int row = row_at[open_row];
-            const double y = row + 0.5;
-            const int low = row_low[open_row];
-            const int high = row_high[open_row];
-            touched_low = std::min(touched_low, low / tile_side - first_tile);
-            touched_high = std::max(touched_high, high / tile_side - first_tile);
-            std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-            for (int column = low; column <= high; ++column) {
-                const int tile = column / tile_side - first_tile;
-                if (below[tile] < 0) {
-                    const std::uint32_t floor =
-                        picture->tile_floors[tile_row + column / tile_side].load(std::memory_order_relaxed);
-                    // Every pixel here holds something higher than the whole triangle.
-                    below[tile] = highest_order < floor ? 1 : 0;
-                }
-                if (below[tile] == 1) {
-                    column = (column / tile_side + 1) * tile_side - 1;
-                    continue;
-                }
-                covered[tile] += draw_pixel(drawing, column + 0.5, y, &cells[column]);
-            }
-        }
-        // A tile whose every pixel the triangle covers holds at least its lowest height now.
-        const int band_rows = std::min(band + tile_side, picture->height) - band;
-        for (int tile = touched_low; tile <= touched_high; ++tile) {
-            const int tile_left = (first_tile + tile) * tile_side;
-            const int tile_pixels = band_rows * (std::min(tile_left + tile_side, picture->width) - tile_left);
-            if (covered[tile] == tile_pixels) {
-                raise_floor(&picture->tile_floors[tile_row + first_tile + tile], lowest_order);
-            }
-            below[tile] = -1;
-            covered[tile] = 0;
-        }
+    if (plane.usable) {
+        drawing.plane = &plane;
+        drawing.lowest_order = lowest_order;
+    }
+    const pixel_box box{left, right, top, bottom};
+    if (walk == triangle_walk::by_columns ||
+        (walk == triangle_walk::chosen && walks_by_columns(whole, right - left + 1, bottom - top + 1))) {
+        draw_by_bands<true>(picture, drawing, box, plane, lowest_order, highest_order);
+    } else {
+        draw_by_bands<false>(picture, drawing, box, plane, lowest_order, highest_order);
     }
 }
 

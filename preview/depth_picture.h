@@ -6,7 +6,8 @@
 // Each tile of pixels keeps a height that all of its pixels hold at least,
 // so a triangle below it is passed over without looking at its pixels; a
 // large triangle is weighed by the highest it reaches in each tile, and the
-// tiles it keeps meeting have their floors worked out again from their pixels.
+// tiles it keeps meeting have their floors worked out again from their
+// pixels. A thin triangle taller than wide is walked by columns.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -47,12 +48,17 @@ struct height_span {
     double scale = 0;
 };
 
+// How a large triangle's pixels are visited: a row at a time, a column at a
+// time, or as suits its shape. The pixels drawn are the same every way.
+enum class triangle_walk { chosen, by_rows, by_columns };
+
 // Draws a triangle into every pixel whose centre lies inside it or on its
 // edges, where the triangle's height (interpolated from its corners') is
 // above what the pixel holds, or equal with a colour of higher value: lit
 // by the normal interpolated from its corners' at that pixel, and lighter the
 // higher it lies. A triangle without area draws nothing.
-void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights);
+void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                   triangle_walk walk = triangle_walk::chosen);
 
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);

@@ -461,16 +461,31 @@ void take_faces(const face_source& source, const drawing_style& style, const fac
 
 namespace {
 
+// Kept triangles a drawing job takes at most: a mesh whose large triangles
+// lie in a few parts spreads them over every worker.
+constexpr std::size_t kept_triangles_a_job = 4096;
+
+// Kept triangles [first, end) of part.
+struct kept_run {
+    std::size_t part = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 struct kept_drawing {
     const face_source* source = nullptr;
     const drawing_style* style = nullptr;
     const kept_triangles* kept = nullptr;
     depth_picture* picture = nullptr;
+    std::vector<kept_run> jobs;
 };
 
-bool draw_kept_part(void* context, std::size_t index, char*, std::size_t) {
+bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
     const auto* drawing = static_cast<const kept_drawing*>(context);
-    for (const kept_triangle& triangle : drawing->kept->of_part[index]) {
+    const kept_run& run = drawing->jobs[index];
+    const std::vector<kept_triangle>& triangles = drawing->kept->of_part[run.part];
+    for (std::size_t i = run.first; i < run.end; ++i) {
+        const kept_triangle& triangle = triangles[i];
         const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
         draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
     }
@@ -481,8 +496,14 @@ bool draw_kept_part(void* context, std::size_t index, char*, std::size_t) {
 
 void draw_kept_triangles(const face_source& source, const drawing_style& style, const kept_triangles& kept,
                          int thread_count, depth_picture* picture) {
-    kept_drawing drawing{&source, &style, &kept, picture};
-    run_part_jobs(kept.of_part.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_part,
+    kept_drawing drawing{&source, &style, &kept, picture, {}};
+    for (std::size_t part = 0; part < kept.of_part.size(); ++part) {
+        const std::size_t count = kept.of_part[part].size();
+        for (std::size_t first = 0; first < count; first += kept_triangles_a_job) {
+            drawing.jobs.push_back(kept_run{part, first, std::min(count, first + kept_triangles_a_job)});
+        }
+    }
+    run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_run,
                   &drawing);
 }
 

@@ -202,7 +202,8 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
 
 // A picture holds at each pixel the highest a triangle gives it, so skipping
 // whole tiles and rows (slivers fanning out over each other, large triangles
-// at every height and slope) must leave what each triangle drawn alone gives.
+// at every height and slope) must leave what each triangle drawn alone gives,
+// walked by rows, by columns or as each suits.
 TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     constexpr int side = 160;
     std::vector<objmap::drawn_triangle> triangles;
@@ -248,19 +249,96 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         add_shaded(&triangle, i);
     }
     const objmap::height_span heights{-1, 0.25};
-    objmap::depth_picture together;
-    ASSERT_TRUE(objmap::open_depth_picture(&together, side, side));
     std::vector<std::uint64_t> highest(side * side, 0);
     for (const objmap::drawn_triangle& triangle : triangles) {
-        objmap::draw_triangle(&together, triangle, heights);
         objmap::depth_picture alone;
         ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side));
-        objmap::draw_triangle(&alone, triangle, heights);
+        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
         for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
     }
-    int differ = 0;
-    for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
-    EXPECT_EQ(differ, 0);
+    for (const objmap::triangle_walk walk :
+         {objmap::triangle_walk::chosen, objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
+        objmap::depth_picture together;
+        ASSERT_TRUE(objmap::open_depth_picture(&together, side, side));
+        for (const objmap::drawn_triangle& triangle : triangles) objmap::draw_triangle(&together, triangle, heights, walk);
+        int differ = 0;
+        for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
+        EXPECT_EQ(differ, 0) << static_cast<int>(walk);
+    }
+}
+
+// A triangle walked by columns draws the pixels it draws walked by rows, over
+// what a picture of another width than height already holds: slivers thin,
+// steep and flat, sides along rows and columns through pixel centres, corners
+// on them, at the picture's edges and far beyond, and none without area.
+TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
+    constexpr int width = 150, height = 97;
+    struct shape {
+        const char* name;
+        objmap::view_point corner[3];
+    };
+    const shape shapes[] = {
+        {"steep sliver", {{0.2, 40, 0.0f}, {0.2, 41.1, 0.5f}, {137.3, 3.7, 2.0f}}},
+        {"steep sliver turned", {{3.3, 0.5, 0.0f}, {4.1, 0.5, 0.5f}, {9.7, 96.2, 2.0f}}},
+        {"flat sliver", {{0.5, 10.2, 1.0f}, {149.2, 11.4, 1.5f}, {149.2, 11.9, 0.0f}}},
+        {"steep and wide", {{10.0, -5.0, 0.0f}, {60.0, 110.0, 1.0f}, {40.0, 50.0, 3.0f}}},
+        {"sides along a row and a column through centres", {{20.5, 5.5, 1.0f}, {60.5, 5.5, 2.0f}, {20.5, 90.5, 0.5f}}},
+        {"the same, the other way round", {{20.5, 5.5, 1.0f}, {20.5, 90.5, 0.5f}, {60.5, 5.5, 2.0f}}},
+        {"corners on centres", {{10.5, 10.5, 0.0f}, {12.5, 90.5, 1.0f}, {14.5, 40.5, 2.0f}}},
+        {"along the picture's edges", {{0.5, 0.5, 1.0f}, {0.5, 96.5, 1.0f}, {149.5, 96.5, 1.0f}}},
+        {"beyond every edge", {{-300.0, -10.0, 0.5f}, {450.0, -20.0, 1.5f}, {75.0, 400.0, 2.5f}}},
+        {"a corner far away", {{5.0, 5.0, 0.0f}, {7.0, 9.0, 1.0f}, {3.0e7, 2.0e8, 4.0f}}},
+        {"just above the smallest box", {{30.1, 30.1, 1.0f}, {33.9, 30.2, 2.0f}, {31.0, 35.8, 3.0f}}},
+        {"a hair's breadth", {{40.5, 2.0, 1.0f}, {40.5 + 1e-9, 95.0, 1.0f}, {40.5, 95.0, 1.0f}}},
+        {"no area", {{10.0, 10.0, 1.0f}, {20.0, 50.0, 2.0f}, {30.0, 90.0, 3.0f}}},
+    };
+    // What the picture holds before: triangles large and small at every height.
+    std::vector<objmap::drawn_triangle> before;
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> across(-20, 170), up(0, 3);
+    for (int i = 0; i < 60; ++i) {
+        objmap::drawn_triangle triangle;
+        for (auto& corner : triangle.corner) corner = {across(random), across(random) * 0.65, static_cast<float>(up(random))};
+        for (auto& normal : triangle.normal) {
+            normal[0] = 0.1;
+            normal[1] = -0.2;
+            normal[2] = 1;
+        }
+        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
+        before.push_back(triangle);
+    }
+    const objmap::height_span heights{0, 0.3};
+    for (const shape& one : shapes) {
+        objmap::drawn_triangle triangle;
+        for (int i = 0; i < 3; ++i) triangle.corner[i] = one.corner[i];
+        for (int i = 0; i < 3; ++i) {
+            triangle.normal[i][0] = 0.3 * i - 0.3;
+            triangle.normal[i][1] = 0.2;
+            triangle.normal[i][2] = 1;
+        }
+        triangle.colour = objmap::terrain_colour(5);
+        for (const bool held_before : {false, true}) {
+            objmap::depth_picture by_rows, by_columns;
+            ASSERT_TRUE(objmap::open_depth_picture(&by_rows, width, height));
+            ASSERT_TRUE(objmap::open_depth_picture(&by_columns, width, height));
+            for (const objmap::drawn_triangle& earlier : before) {
+                if (!held_before) break;
+                objmap::draw_triangle(&by_rows, earlier, heights);
+                objmap::draw_triangle(&by_columns, earlier, heights);
+            }
+            objmap::draw_triangle(&by_rows, triangle, heights, objmap::triangle_walk::by_rows);
+            objmap::draw_triangle(&by_columns, triangle, heights, objmap::triangle_walk::by_columns);
+            int drawn = 0, differ = 0;
+            for (int i = 0; i < width * height; ++i) {
+                drawn += by_rows.cells[i].load() != 0;
+                differ += by_rows.cells[i].load() != by_columns.cells[i].load();
+            }
+            EXPECT_EQ(differ, 0) << one.name << (held_before ? ", over earlier triangles" : "");
+            if (!held_before) {
+                EXPECT_EQ(drawn == 0, std::string(one.name) == "no area") << one.name;
+            }
+        }
+    }
 }
 
 // CIE L*a*b* of an sRGB colour (D65 white).
@@ -716,6 +794,46 @@ void gather_in_parts(const std::string& mesh, const objmap::part_plan& plan, obj
 // part size and thread count each vertex's coordinates are the line parser's
 // floats bit for bit, with the fields a short line lacks held from the line
 // before, and the short lines are those the parser finds.
+// Slivers fanning out from one edge, and a grid whose every triangle shows,
+// each mesh in one part: kept, their drawing is spread over the workers a
+// few thousand triangles at a time, and every number of workers gives the
+// picture of the triangles drawn as they are read, on one worker.
+TEST(PreviewInParts, AManyTrianglePartGivesTheSamePictureOnAnyNumberOfWorkers) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string slivers = "v 0 0 0\nv 0 0.5 0\nv 0 0.501 0\n";
+    constexpr int vertices = 2000;
+    for (int i = 3; i < vertices; ++i) {
+        slivers += "v " + std::to_string(unit(random)) + " " + std::to_string(unit(random)) + " " +
+                   std::to_string(0.01 * unit(random)) + "\n";
+    }
+    slivers += "usemtl plain\nf 1 2 3\n";
+    for (int i = 0; i < 10000; ++i) slivers += "f " + std::to_string(4 + static_cast<int>(random() % (vertices - 3))) + "\n";
+    std::string grid = "usemtl plain\n";
+    constexpr int side = 90;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            grid += "v " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(0.3 * unit(random)) + "\n";
+        }
+    }
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i + 1;
+            grid += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + side) + "\n";
+            grid += "f " + std::to_string(a + 1) + " " + std::to_string(a + side + 1) + " " + std::to_string(a + side) + "\n";
+        }
+    }
+    for (const std::string* mesh : {&slivers, &grid}) {
+        const objmap::mesh_preview read = preview_of(*mesh, -1, 300, 1, std::uint64_t{1} << 40, false, 0);
+        ASSERT_EQ(read.failure.status, 0);
+        for (int threads : {1, 2, 3, 8}) {
+            const objmap::mesh_preview kept = preview_of(*mesh, -1, 300, threads, std::uint64_t{1} << 40);
+            ASSERT_EQ(kept.failure.status, 0);
+            EXPECT_TRUE(kept.pixels == read.pixels) << (mesh == &grid ? "grid, " : "slivers, ") << threads << " threads";
+        }
+    }
+}
+
 TEST(PreviewInParts, EachCoordinateIsTheLineParsersFloatOnEveryPartSize) {
     std::mt19937_64 random(4242);
     const auto usual = [&random]() {
