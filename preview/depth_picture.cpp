@@ -206,10 +206,7 @@ struct pixel_drawing {
     float lowest = 0;
     float highest = 0;
     std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
-    // The triangle's height as a plane, for a large one: a pixel holding more
-    // than the plane reaches at its centre (and at least the lowest corner)
-    // is passed over before its sides' sums.
-    const height_plane* plane = nullptr;
+    const height_plane* plane = nullptr;  // the triangle's height as a plane, for a large one
     std::uint32_t lowest_order = 0;
 };
 
@@ -217,10 +214,14 @@ struct pixel_drawing {
 // cell, where the centre lies inside it. 1 when it does or the pixel already
 // holds more than the triangle's highest corner (either way it holds at
 // least the triangle's lowest now), else 0.
+// With its plane (weighs_plane), a large triangle's pixel holding more than
+// the plane reaches at its centre (and at least the lowest corner) is passed
+// over before its sides' sums.
+template <bool weighs_plane>
 inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
     const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
     if (held >= drawing.above_all) return 1;
-    if (drawing.plane != nullptr) {
+    if (weighs_plane) {
         const height_plane& plane = *drawing.plane;
         const double bound = plane.at_zero + plane.at_x * x + plane.at_y * y + plane.slack;
         // One order above the float nearest the bound, as for a tile; a
@@ -438,8 +439,9 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
     // A triangle with area has a side of each kind.
     if (start_count == 1) starts[1] = starts[0];
     if (end_count == 1) ends[1] = ends[0];
-    double side_runs[3];
-    find_side_runs(corner, side_runs);
+    // Only the bands of a triangle with a plane are weighed.
+    double side_runs[3] = {0, 0, 0};
+    if (plane.usable) find_side_runs(corner, side_runs);
     const int spans_across = axes::spans_across(*picture);
     const int bands_across = axes::bands_across(*picture);
     // Each band sets these back for the tiles it looked at, so a long
@@ -509,7 +511,9 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
                 }
                 const double x = (by_columns ? row : column) + 0.5;
                 const double y = (by_columns ? column : row) + 0.5;
-                covered[tile] += draw_pixel(drawing, x, y, &cells[column * step]);
+                std::atomic<std::uint64_t>* cell = &cells[column * step];
+                covered[tile] += picture_plane.usable ? draw_pixel<true>(drawing, x, y, cell)
+                                                      : draw_pixel<false>(drawing, x, y, cell);
             }
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
@@ -575,7 +579,9 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
-            for (int column = left; column <= right; ++column) draw_pixel(drawing, column + 0.5, row + 0.5, &cells[column]);
+            for (int column = left; column <= right; ++column) {
+                draw_pixel<false>(drawing, column + 0.5, row + 0.5, &cells[column]);
+            }
         }
         return;
     }
