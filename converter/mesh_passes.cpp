@@ -52,8 +52,8 @@ struct narrow_counting {
     static void visit(const char* begin, const char* end, Visit visit) {
         visit_lines(begin, end, visit);
     }
-    static std::int64_t face_records(const char* text, const char* feed) {
-        return count_face_records_before_feed(text, feed);
+    static bool has_plain_corners(const char* text, const char* feed) {
+        return has_at_most_three_plain_corners(text, static_cast<std::size_t>(feed - text));
     }
 };
 #if defined(OBJMAP_AVX2_WAYS)
@@ -62,8 +62,8 @@ struct avx2_counting {
     static void visit(const char* begin, const char* end, Visit visit) {
         visit_lines_by_blocks<avx2_line_feeds>(begin, end, visit);
     }
-    [[gnu::target("avx2")]] static std::int64_t face_records(const char* text, const char* feed) {
-        return count_face_records_before_feed_avx2(text, feed);
+    [[gnu::target("avx2")]] static bool has_plain_corners(const char* text, const char* feed) {
+        return has_at_most_three_plain_corners_avx2(text, static_cast<std::size_t>(feed - text));
     }
 };
 #endif
@@ -71,24 +71,47 @@ struct avx2_counting {
 // count_line for every line of [begin, end), which take_buffered_lines gave:
 // the kind from the line's first two bytes where they stand (classify_line_start's
 // rule), a line built only for a face line that may have more than three
-// corners and for the other lines when materials are noted.
+// corners and for the other lines when materials are noted. Those lines stop
+// the walk and are counted outside it, which then starts again after them:
+// a walk that makes no call keeps its vector constants in registers.
 template <typename Ways>
 void count_buffered_lines(const char* begin, const char* end, mesh_counts* counts, terrain_code* last_code,
                           const console& silent) {
     std::int64_t vertex_lines = 0;
     std::int64_t face_records = 0;
-    Ways::visit(begin, end, [&](const char* text, const char* feed) {
-        const char first = text[0];
-        // text[1] is at most the line feed: a bare "v" has no letter after it.
-        if ((first == 'v' || first == 'f') && !is_ascii_letter(text[1])) {
-            if (first == 'v') ++vertex_lines;
-            else face_records += Ways::face_records(text, feed);
-        } else if (last_code != nullptr) {
-            const mesh_line line = line_before_feed(text, feed);
+    for (const char* from = begin; from < end;) {
+        const char* other = nullptr;
+        const char* other_feed = nullptr;
+        bool other_is_face = false;
+        Ways::visit(from, end, [&](const char* text, const char* feed) {
+            const char first = text[0];
+            // text[1] is at most the line feed: a bare "v" has no letter after it.
+            if ((first == 'v' || first == 'f') && !is_ascii_letter(text[1])) {
+                if (first == 'v') {
+                    ++vertex_lines;
+                    return true;
+                }
+                if (Ways::has_plain_corners(text, feed)) {
+                    ++face_records;
+                    return true;
+                }
+                other_is_face = true;
+            } else if (last_code == nullptr) {
+                return true;
+            }
+            other = text;
+            other_feed = feed;
+            return false;
+        });
+        if (other == nullptr) break;
+        if (other_is_face) {
+            face_records += count_face_records_before_feed(other, other_feed);
+        } else {
+            const mesh_line line = line_before_feed(other, other_feed);
             if (classify_line(line) == line_kind::material) *last_code = classify_material(line, silent);
         }
-        return true;
-    });
+        from = other_feed + 1;
+    }
     counts->vertex_lines += vertex_lines;
     counts->face_records += face_records;
 }

@@ -206,11 +206,6 @@ std::int64_t count_face_records_before_feed(const char* text, const char* feed) 
     const std::uint32_t plain = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(gap, digit_or_slash)));
     return has_at_most_three_plain_runs(gaps, plain, length);
 }
-
-[[gnu::target("avx2")]] std::int64_t count_face_records_before_feed_avx2(const char* text, const char* feed) {
-    if (has_at_most_three_plain_corners_avx2(text, static_cast<std::size_t>(feed - text))) return 1;
-    return count_face_records(line_before_feed(text, feed));
-}
 #endif
 
 int parse_vertex_line(const mesh_line& line, held_vertex* vertex) {

@@ -98,10 +98,9 @@ bool has_at_most_three_plain_corners(const char* text, std::size_t length);
 bool has_at_most_three_plain_corners_bytewise(const char* text, std::size_t length);
 
 #if defined(OBJMAP_AVX2_WAYS)
-// has_at_most_three_plain_corners and count_face_records_before_feed with
-// the 32 bytes classed in one AVX2 test: only where runs_avx2().
+// has_at_most_three_plain_corners with the 32 bytes classed in one AVX2
+// test: only where runs_avx2().
 [[gnu::target("avx2")]] bool has_at_most_three_plain_corners_avx2(const char* text, std::size_t length);
-[[gnu::target("avx2")]] std::int64_t count_face_records_before_feed_avx2(const char* text, const char* feed);
 #endif
 
 }  // namespace objmap

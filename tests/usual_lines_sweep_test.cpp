@@ -289,13 +289,7 @@ TEST(PlainCornersSweep, BothWaysAgreeAndNeverMiscount) {
         ASSERT_EQ(objmap::count_face_records_before_feed(bytes.data(), bytes.data() + line.size()),
                   objmap::count_face_records(mesh_line))
             << line;
-#if defined(OBJMAP_AVX2_WAYS)
-        if (objmap::runs_avx2()) {
-            ASSERT_EQ(objmap::count_face_records_before_feed_avx2(bytes.data(), bytes.data() + line.size()),
-                      objmap::count_face_records(mesh_line))
-                << line;
-        }
-#endif
+
     }
     EXPECT_GT(quick, 20000);
 }
