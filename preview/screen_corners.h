@@ -88,9 +88,4 @@ inline bool box_holds_pixel_centre(const corner_box& box, int width, int height)
            box.top <= height - 1 && box.top <= box.bottom;
 }
 
-// The same for three corners' records.
-inline bool reaches_pixel_centre(const screen_corner* const* corner, int width, int height) {
-    return box_holds_pixel_centre(span_corners(*corner[0], *corner[1], *corner[2]), width, height);
-}
-
 }  // namespace objmap

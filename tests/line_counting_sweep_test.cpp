@@ -20,15 +20,6 @@
 
 namespace {
 
-void show_nothing(void*, const char*, std::size_t) {}
-
-objmap::console silent_console() {
-    objmap::console silent;
-    silent.write_output = show_nothing;
-    silent.write_error = show_nothing;
-    return silent;
-}
-
 // The plain way: every line read on its own, its kind by classify_line.
 objmap::mesh_counts count_line_by_line(const std::string& text, objmap::terrain_code* last_code) {
     objmap_test::memory_file file;
@@ -37,7 +28,8 @@ objmap::mesh_counts count_line_by_line(const std::string& text, objmap::terrain_
     objmap::mesh_input input;
     objmap::open_mesh_input(&input, objmap_test::memory_source(&file), buffer.data(), buffer.size());
     objmap::mesh_counts counts;
-    const objmap::console silent = silent_console();
+    objmap_test::memory_console unseen;  // what classify_material may show, not looked at
+    const objmap::console silent = objmap_test::memory_console_of(&unseen);
     objmap::mesh_line line;
     while (objmap::read_mesh_line(&input, &line)) {
         const objmap::line_kind kind = objmap::classify_line(line);

@@ -508,13 +508,13 @@ TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
             for (int c : {a, b, (a + b) / 2}) {
                 // Along x the three places; along y all at the middle centre, or all at a.
                 const objmap::screen_corner middle = {corners[a].left, corners[a].right, 2, 2};
-                const objmap::screen_corner* along_x[3] = {&corners[a], &corners[b], &corners[c]};
-                const objmap::screen_corner* across[3] = {&corners[a], &corners[b], &middle};
+                const objmap::corner_box along_x = objmap::span_corners(corners[a], corners[b], corners[c]);
+                const objmap::corner_box across = objmap::span_corners(corners[a], corners[b], middle);
                 const double low = std::min({places[a], places[b], places[c]});
                 const double high = std::max({places[a], places[b], places[c]});
-                EXPECT_EQ(objmap::reaches_pixel_centre(along_x, 5, 5), holds_centre(low, high))
+                EXPECT_EQ(objmap::box_holds_pixel_centre(along_x, 5, 5), holds_centre(low, high))
                     << places[a] << " " << places[b] << " " << places[c];
-                EXPECT_EQ(objmap::reaches_pixel_centre(across, 5, 5),
+                EXPECT_EQ(objmap::box_holds_pixel_centre(across, 5, 5),
                           holds_centre(std::min<double>(places[a], places[b]), std::max<double>(places[a], places[b])))
                     << places[a] << " " << places[b];
             }
