@@ -191,6 +191,51 @@ echo "map.txt of the Release build equals that of the sanitizer build: $same"
 [ "$same" = yes ] || exit 1
 [ "${legs_differ:-no}" = no ] || exit 1
 
+# What two CPUs of this machine give objmap's work with nothing shared: two
+# objmap processes at once, one on each of the two CPUs, each converting a
+# mesh of half the size in a folder of its own, beside objmap on the whole
+# 500 MB mesh on one CPU and on both, runs alternating. "two halves at once /
+# 1 CPU" is about the least a two-CPU run of the whole mesh can reach here:
+# the two halves share no part, no turn and no file.
+two_cpu_leg() {
+  if ! command -v taskset >/dev/null 2>&1 || [ "$first_cpu" = "$second_cpu" ]; then
+    echo
+    echo "== two-CPU leg skipped: it needs taskset and two CPUs"
+    return 0
+  fi
+  local whole=$cache/plain-500MB halves=$cache/plain-250MB
+  prepare_mesh "$halves/a" 1683 plain
+  mkdir -p "$halves/b"
+  ln -sf ../a/map.obj "$halves/b/map.obj"
+  echo
+  echo "== two-CPU leg: the 500 MB mesh on one CPU and on two, beside two half-size meshes at once, $runs runs, alternating"
+  local pair="(cd a && $one_cpu '$tool') & (cd b && taskset -c $second_cpu '$tool'); wait"
+  measure_in "$halves" sh -c "$pair" >/dev/null
+  local one=() two=() both=() half=() t _
+  for ((run = 1; run <= runs; ++run)); do
+    # shellcheck disable=SC2086
+    read -r t _ <<< "$(measure_in "$whole" $one_cpu "$tool")"; one+=("$t")
+    # shellcheck disable=SC2086
+    read -r t _ <<< "$(measure_in "$whole" $two_cpus "$tool")"; two+=("$t")
+    read -r t _ <<< "$(measure_in "$halves" sh -c "$pair")"; both+=("$t")
+    # shellcheck disable=SC2086
+    read -r t _ <<< "$(measure_in "$halves/a" $one_cpu "$tool")"; half+=("$t")
+    printf '   run %d: whole on 1 CPU %.3f s, on 2 CPUs %.3f s; two halves at once %.3f s; one half alone %.3f s\n' \
+      "$run" "${one[-1]}" "${two[-1]}" "${both[-1]}" "${half[-1]}"
+  done
+  local o w b h
+  o=$(printf '%s\n' "${one[@]}" | median)
+  w=$(printf '%s\n' "${two[@]}" | median)
+  b=$(printf '%s\n' "${both[@]}" | median)
+  h=$(printf '%s\n' "${half[@]}" | median)
+  echo
+  echo "== two-CPU leg results (medians of $runs runs; 1 CPU = $one_cpu, 2 CPUs = $two_cpus)"
+  awk -v o="$o" -v w="$w" -v b="$b" -v h="$h" 'BEGIN {
+    printf "whole mesh on 1 CPU %.3f s, on 2 CPUs %.3f s; two halves at once %.3f s; one half alone %.3f s\n", o, w, b, h
+    printf "2 CPUs / 1 CPU: %.2f; two halves at once / 1 CPU: %.2f; one half alone / 1 CPU: %.2f\n", w / o, b / o, h / o }'
+}
+two_cpu_leg
+
 # Times objmap in DIR beside another program in OTHER_DIR, alternating, for
 # $runs rounds on one CPU and on all (in the order ORDER: all-first or
 # one-first), and sets beside_rows, a line a leg (its medians, their ratio and the
@@ -332,23 +377,31 @@ wine_leg() {
   cmp -s "$dir/map.txt" "$dir/linux-map.txt" || same_exe="NO: map.txt of objmap.exe differs"
   rm -f "$dir/linux-map.txt"
 
-  local linux_one=() exe_one=() linux_all=() exe_all=() t peak
+  # Wine's own start and end: objmap.exe converting the example map.
+  local small=$(pwd)/build-bench-windows/example
+  mkdir -p "$small"
+  cp examples/map.obj "$small/map.obj"
+
+  local linux_one=() exe_one=() linux_all=() exe_all=() exe_small=() t peak
   local linux_one_peaks=() exe_one_peaks=() linux_all_peaks=() exe_all_peaks=()
   for ((run = 1; run <= runs; ++run)); do
     read -r t peak <<< "$(measure_in "$dir" $one_cpu "$tool")"; linux_one+=("$t") linux_one_peaks+=("$peak")
     read -r t peak <<< "$(measure_in "$dir" $one_cpu wine "$exe")"; exe_one+=("$t") exe_one_peaks+=("$peak")
     read -r t peak <<< "$(measure_in "$dir" "$tool")"; linux_all+=("$t") linux_all_peaks+=("$peak")
     read -r t peak <<< "$(measure_in "$dir" wine "$exe")"; exe_all+=("$t") exe_all_peaks+=("$peak")
-    printf '   run %d: one CPU: Linux %.3f s, exe %.3f s; all CPUs: Linux %.3f s, exe %.3f s\n' \
-      "$run" "${linux_one[-1]}" "${exe_one[-1]}" "${linux_all[-1]}" "${exe_all[-1]}"
+    read -r t _ <<< "$(measure_in "$small" wine "$exe")"; exe_small+=("$t")
+    printf '   run %d: one CPU: Linux %.3f s, exe %.3f s; all CPUs: Linux %.3f s, exe %.3f s; exe on the example %.3f s\n' \
+      "$run" "${linux_one[-1]}" "${exe_one[-1]}" "${linux_all[-1]}" "${exe_all[-1]}" "${exe_small[-1]}"
   done
   [ "$own_server" = yes ] && wineserver -k 2>/dev/null
+  rm -rf "$small"
 
-  local l1 e1 la ea l1p e1p lap eap
+  local l1 e1 la ea es l1p e1p lap eap
   l1=$(printf '%s\n' "${linux_one[@]}" | median)
   e1=$(printf '%s\n' "${exe_one[@]}" | median)
   la=$(printf '%s\n' "${linux_all[@]}" | median)
   ea=$(printf '%s\n' "${exe_all[@]}" | median)
+  es=$(printf '%s\n' "${exe_small[@]}" | median)
   l1p=$(printf '%s\n' "${linux_one_peaks[@]}" | sort -g | tail -1)
   e1p=$(printf '%s\n' "${exe_one_peaks[@]}" | sort -g | tail -1)
   lap=$(printf '%s\n' "${linux_all_peaks[@]}" | sort -g | tail -1)
@@ -359,7 +412,9 @@ wine_leg() {
   awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v l1p="$l1p" -v e1p="$e1p" -v lap="$lap" -v eap="$eap" 'BEGIN {
     printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "Linux build", l1, la, l1p / 1024, lap / 1024
     printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "objmap.exe under Wine", e1, ea, e1p / 1024, eap / 1024
-    printf "exe / Linux: one CPU %.2f, all CPUs %.2f\n", e1 / l1, ea / la }'
+    printf "exe / Linux: one CPU %.2f, all CPUs %.2f\n", e1 / l1, ea / la
+    printf "objmap.exe on the example (Wine'"'"'s own start and end): %.3f s\n", es
+    printf "exe less that / Linux: one CPU %.2f, all CPUs %.2f\n", (e1 - es) / l1, (ea - es) / la }'
   echo "map.txt of objmap.exe equals that of the Linux build: $same_exe"
   [ "$same_exe" = yes ]
 }
