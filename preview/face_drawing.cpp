@@ -112,33 +112,48 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
     }
 }
 
-// Draws a triangle without a fault whose box holds a pixel centre.
-[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
-                                const std::int64_t* index, terrain_code code, bool unknown) {
-    const float* corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = source.vertices->coordinates.get() + 3 * index[i];
-    drawn_triangle triangle;
-    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
-    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+// A triangle's corners, for finding their normals.
+struct triangle_corners {
+    const drawing_style* style = nullptr;
+    const std::int64_t* index = nullptr;
+    const float* corner[3] = {};
+};
+
+// Each corner's normal in the view's terms: the vertex's, or the triangle's own
+// (of length 1 as the vertices' are) where the vertex has none or shading is flat.
+void find_corner_normals(const void* context, double (*normal)[3]) {
+    const auto* corners = static_cast<const triangle_corners*>(context);
+    const drawing_style& style = *corners->style;
     bool has_flat = false;
-    double flat[3];  // the triangle's own normal in the view's terms, of length 1 as the vertices' are
+    double flat[3];
     for (int i = 0; i < 3; ++i) {
-        double smooth[3];
-        if (style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth)) {
-            turn_to_view(*style.view, smooth, triangle.normal[i]);
-            continue;
-        }
+        if (style.normals != nullptr && find_vertex_normal(*style.normals, corners->index[i], normal[i])) continue;
         if (!has_flat) {
-            double normal[3];
-            find_normal(corner, normal);
-            turn_to_view(*style.view, normal, flat);
+            double own[3];
+            find_normal(corners->corner, own);
+            turn_to_view(*style.view, own, flat);
             const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
             for (int axis = 0; axis < 3 && length > 0; ++axis) flat[axis] /= length;
             has_flat = true;
         }
-        for (int axis = 0; axis < 3; ++axis) triangle.normal[i][axis] = flat[axis];
+        for (int axis = 0; axis < 3; ++axis) normal[i][axis] = flat[axis];
     }
-    draw_triangle(picture, triangle, style.heights);
+}
+
+// Draws a triangle without a fault whose box holds a pixel centre.
+[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
+                                const std::int64_t* index, terrain_code code, bool unknown) {
+    triangle_corners corners;
+    corners.style = &style;
+    corners.index = index;
+    for (int i = 0; i < 3; ++i) corners.corner[i] = source.vertices->coordinates.get() + 3 * index[i];
+    drawn_triangle triangle;
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corners.corner[i]);
+    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+    corner_normals normals;
+    normals.find = find_corner_normals;
+    normals.context = &corners;
+    draw_triangle_finding_normals(picture, triangle, style.heights, normals);
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners' sums.
