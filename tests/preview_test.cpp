@@ -690,6 +690,7 @@ TEST(PreviewView, EachVertexsNormalIsKeptInTheViewsTerms) {
                 objmap::turn_to_view(view, unit, turned);
                 for (int axis = 0; axis < 3; ++axis) {
                     EXPECT_DOUBLE_EQ(found[axis], turned[axis]) << "vertex " << v << " axis " << axis << " up " << view.up;
+                    EXPECT_EQ(std::signbit(found[axis]), std::signbit(turned[axis])) << "vertex " << v << " axis " << axis;
                 }
             }
         }
