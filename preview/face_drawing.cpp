@@ -495,11 +495,33 @@ struct kept_drawing {
     std::vector<kept_run> jobs;
 };
 
+// How many kept triangles ahead their corners' coordinates and normals are
+// asked for from memory: a kept triangle waited on its corners' otherwise.
+constexpr std::size_t fetch_ahead_triangles = 16;
+
+void fetch_corners(const kept_drawing& drawing, const kept_triangle& triangle) {
+#if defined(__GNUC__)
+    const float* coordinates = drawing.source->vertices->coordinates.get();
+    const vertex_normals* normals = drawing.style->normals;
+    for (const std::uint32_t vertex : triangle.index) {
+        __builtin_prefetch(coordinates + 3 * static_cast<std::size_t>(vertex));
+        if (normals == nullptr) continue;
+        // A vertex's 24 bytes may cross into the next line.
+        __builtin_prefetch(normals->sums.get() + 3 * static_cast<std::size_t>(vertex));
+        __builtin_prefetch(normals->sums.get() + 3 * static_cast<std::size_t>(vertex) + 2);
+    }
+#else
+    (void)drawing;
+    (void)triangle;
+#endif
+}
+
 bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
     const auto* drawing = static_cast<const kept_drawing*>(context);
     const kept_run& run = drawing->jobs[index];
     const std::vector<kept_triangle>& triangles = drawing->kept->of_part[run.part];
     for (std::size_t i = run.first; i < run.end; ++i) {
+        if (i + fetch_ahead_triangles < run.end) fetch_corners(*drawing, triangles[i + fetch_ahead_triangles]);
         const kept_triangle& triangle = triangles[i];
         const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
         draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
