@@ -23,8 +23,13 @@ std::uint32_t height_order(float height) {
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-void raise_cell(std::atomic<std::uint64_t>* cell, std::uint64_t value) {
+void raise_cell(std::atomic<std::uint64_t>* cell, std::uint64_t value, bool one_worker) {
     std::uint64_t held = cell->load(std::memory_order_relaxed);
+    // One worker alone draws: a locked exchange would only hold up the loads after it.
+    if (one_worker) {
+        if (value > (held & ~mark_bit)) cell->store(value | (held & mark_bit), std::memory_order_relaxed);
+        return;
+    }
     while (value > (held & ~mark_bit) &&
            !cell->compare_exchange_weak(held, value | (held & mark_bit), std::memory_order_relaxed)) {
     }
@@ -208,7 +213,58 @@ struct pixel_drawing {
     std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
     const height_plane* plane = nullptr;  // the triangle's height as a plane, for a large one
     std::uint32_t lowest_order = 0;
+    bool one_worker = false;
+    const corner_normals* later = nullptr;  // finds the corners' normals, where they are not in triangle
 };
+
+// The three sides' sums at a pixel centre, measured so that inside is where
+// all three are at least 0.
+struct pixel_weights {
+    double a, b, c;
+};
+
+// The sums at (x, y); false when the centre lies outside the triangle.
+inline bool weigh_pixel(const drawn_triangle& triangle, double sign, double x, double y, pixel_weights* weights) {
+    const view_point& a = triangle.corner[0];
+    const view_point& b = triangle.corner[1];
+    const view_point& c = triangle.corner[2];
+    weights->a = sign * edge_side(b, c, x, y);
+    weights->b = sign * edge_side(c, a, x, y);
+    weights->c = sign * edge_side(a, b, x, y);
+    return !(weights->a < 0 || weights->b < 0 || weights->c < 0);
+}
+
+// Draws the triangle into a pixel whose centre lies inside it, with these
+// sums, whose cell is cell and holds held (its mark left out), where the
+// triangle lies above it there. With finds_normals, the corners' normals are
+// found by drawing.later now.
+template <bool finds_normals>
+inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weights, std::uint64_t held,
+                        std::atomic<std::uint64_t>* cell) {
+    const drawn_triangle& triangle = *drawing.triangle;
+    const double wa = weights.a, wb = weights.b, wc = weights.c;
+    float height = static_cast<float>(
+        (wa * triangle.corner[0].height + wb * triangle.corner[1].height + wc * triangle.corner[2].height) /
+        drawing.whole);
+    height = lower(drawing.highest, higher(drawing.lowest, height));
+    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
+    if ((held & ~std::uint64_t{0xffffffff}) > order) return;
+    const double(*corner_normal)[3] = triangle.normal;
+    double found[3][3];
+    if (finds_normals) {
+        drawing.later->find(drawing.later->context, found);
+        corner_normal = found;
+    }
+    double normal[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        normal[axis] = (wa * corner_normal[0][axis] + wb * corner_normal[1][axis] + wc * corner_normal[2][axis]) /
+                       drawing.whole;
+    }
+    double shade = 1;
+    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
+    shade *= shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    raise_cell(cell, order | shade_colour(triangle.colour, shade), drawing.one_worker);
+}
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
 // cell, where the centre lies inside it. 1 when it does or the pixel already
@@ -229,27 +285,9 @@ inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::ato
         const std::uint32_t reached = std::max(height_order(static_cast<float>(bound)) + 1, drawing.lowest_order);
         if (bound < drawing.highest && (held >> 32) > reached) return 1;
     }
-    const drawn_triangle& triangle = *drawing.triangle;
-    const view_point& a = triangle.corner[0];
-    const view_point& b = triangle.corner[1];
-    const view_point& c = triangle.corner[2];
-    const double wa = drawing.sign * edge_side(b, c, x, y);
-    const double wb = drawing.sign * edge_side(c, a, x, y);
-    const double wc = drawing.sign * edge_side(a, b, x, y);
-    if (wa < 0 || wb < 0 || wc < 0) return 0;
-    float height = static_cast<float>((wa * a.height + wb * b.height + wc * c.height) / drawing.whole);
-    height = lower(drawing.highest, higher(drawing.lowest, height));
-    const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-    if ((held & ~std::uint64_t{0xffffffff}) > order) return 1;
-    double normal[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        normal[axis] = (wa * triangle.normal[0][axis] + wb * triangle.normal[1][axis] +
-                        wc * triangle.normal[2][axis]) / drawing.whole;
-    }
-    double shade = 1;
-    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
-    shade *= shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
-    raise_cell(cell, order | shade_colour(triangle.colour, shade));
+    pixel_weights weights;
+    if (!weigh_pixel(*drawing.triangle, drawing.sign, x, y, &weights)) return 0;
+    draw_inside<false>(drawing, weights, held, cell);
     return 1;
 }
 
@@ -533,7 +571,8 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
 
 }  // namespace
 
-bool open_depth_picture(depth_picture* picture, int width, int height) {
+bool open_depth_picture(depth_picture* picture, int width, int height, int thread_count) {
+    picture->one_worker = thread_count <= 1;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t tiles = static_cast<std::size_t>(tiles_for(width)) * static_cast<std::size_t>(tiles_for(height));
     picture->cells.reset(new (std::nothrow) std::atomic<std::uint64_t>[count]);
@@ -551,8 +590,31 @@ bool open_depth_picture(depth_picture* picture, int width, int height) {
     return true;
 }
 
-void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
-                   triangle_walk walk) {
+namespace {
+
+// What each pixel of a triangle with area needs of it, sign and whole as
+// its sides' sums are measured.
+pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& triangle, const height_span& heights,
+                            double sign, double whole, const corner_normals* later) {
+    pixel_drawing drawing;
+    drawing.triangle = &triangle;
+    drawing.heights = &heights;
+    drawing.sign = sign;
+    drawing.whole = whole;
+    drawing.lowest = lower(triangle.corner[0].height, lower(triangle.corner[1].height, triangle.corner[2].height));
+    drawing.highest = higher(triangle.corner[0].height, higher(triangle.corner[1].height, triangle.corner[2].height));
+    drawing.one_worker = picture.one_worker;
+    drawing.later = later;
+    // A height order above the highest corner's (none is above the largest).
+    const std::uint32_t highest_order = height_order(drawing.highest);
+    drawing.above_all = highest_order == ~std::uint32_t{0} ? ~std::uint64_t{0} : std::uint64_t{highest_order + 1} << 32;
+    return drawing;
+}
+
+// Draws a triangle as draw_triangle does, its corners' normals found by later
+// where it isn't nullptr, only once a pixel of it is to be drawn.
+void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                      triangle_walk walk, const corner_normals* later) {
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
     const view_point& c = triangle.corner[2];
@@ -560,22 +622,29 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     if (area == 0 || std::isnan(area)) return;
     int left, right, top, bottom;
     if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return;
-    const float lowest = lower(a.height, lower(b.height, c.height));
-    const float highest = higher(a.height, higher(b.height, c.height));
-    const std::uint32_t lowest_order = height_order(lowest);
-    const std::uint32_t highest_order = height_order(highest);
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
-    pixel_drawing drawing;
-    drawing.triangle = &triangle;
-    drawing.heights = &heights;
-    drawing.sign = sign;
-    drawing.whole = whole;
-    drawing.lowest = lowest;
-    drawing.highest = highest;
-    // A height order above the highest corner's (none is above the largest).
-    drawing.above_all = highest_order == ~std::uint32_t{0} ? ~std::uint64_t{0} : std::uint64_t{highest_order + 1} << 32;
+    if (later != nullptr && left == right && top == bottom) {
+        // The short way of most kept triangles of a large mesh: one pixel
+        // centre in the box, and as often outside the triangle as inside.
+        pixel_weights weights;
+        if (!weigh_pixel(triangle, sign, left + 0.5, top + 0.5, &weights)) return;
+        std::atomic<std::uint64_t>* cell = picture->cells.get() + static_cast<std::size_t>(top) * picture->width + left;
+        const pixel_drawing drawing = start_drawing(*picture, triangle, heights, sign, whole, later);
+        const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+        if (held < drawing.above_all) draw_inside<true>(drawing, weights, held, cell);
+        return;
+    }
+    pixel_drawing drawing = start_drawing(*picture, triangle, heights, sign, whole, nullptr);
+    const std::uint32_t lowest_order = height_order(drawing.lowest);
+    const std::uint32_t highest_order = height_order(drawing.highest);
+    drawn_triangle lit;
+    if (later != nullptr) {
+        lit = triangle;
+        later->find(later->context, lit.normal);
+        drawing.triangle = &lit;
+    }
     if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
@@ -600,6 +669,18 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
     } else {
         draw_by_bands<false>(picture, drawing, box, plane, lowest_order, highest_order);
     }
+}
+
+}  // namespace
+
+void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                   triangle_walk walk) {
+    draw_triangle_in(picture, triangle, heights, walk, nullptr);
+}
+
+void draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                                   const corner_normals& normals, triangle_walk walk) {
+    draw_triangle_in(picture, triangle, heights, walk, &normals);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

@@ -27,10 +27,12 @@ struct depth_picture {
     int tiles_across = 0;
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_floors;  // the heights' order, 0 for none yet
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_visits;  // large triangles its floor failed to reject
+    bool one_worker = false;  // drawn into by one thread only: its cells raised without a locked exchange
 };
 
-// Makes an empty picture; false when there is no memory for it.
-bool open_depth_picture(depth_picture* picture, int width, int height);
+// Makes an empty picture for up to thread_count workers to draw into at
+// once; false when there is no memory for it.
+bool open_depth_picture(depth_picture* picture, int width, int height, int thread_count);
 
 // A triangle as drawn: where its corners fall, the normal at each corner in
 // the view's terms (to the right, to the top, up), and its colour on flat
@@ -59,6 +61,18 @@ enum class triangle_walk { chosen, by_rows, by_columns };
 // higher it lies. A triangle without area draws nothing.
 void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
                    triangle_walk walk = triangle_walk::chosen);
+
+// Finds the normals of a triangle's corners, as drawn_triangle holds them.
+struct corner_normals {
+    void (*find)(const void* context, double (*normal)[3]) = nullptr;
+    const void* context = nullptr;
+};
+
+// Draws a triangle as draw_triangle does, but for its corners' normals, which
+// normals finds once a pixel of it is to be drawn: most kept triangles of a
+// large mesh hold one pixel centre, half of them outside, and draw nothing.
+void draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                                   const corner_normals& normals, triangle_walk walk = triangle_walk::chosen);
 
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);

@@ -112,33 +112,48 @@ void mark_corners(const drawing_run& run, const std::int64_t* index) {
     }
 }
 
-// Draws a triangle without a fault whose box holds a pixel centre.
-[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
-                                const std::int64_t* index, terrain_code code, bool unknown) {
-    const float* corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = source.vertices->coordinates.get() + 3 * index[i];
-    drawn_triangle triangle;
-    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corner[i]);
-    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+// A triangle's corners, for finding their normals.
+struct triangle_corners {
+    const drawing_style* style = nullptr;
+    const std::int64_t* index = nullptr;
+    const float* corner[3] = {};
+};
+
+// Each corner's normal in the view's terms: the vertex's, or the triangle's own
+// (of length 1 as the vertices' are) where the vertex has none or shading is flat.
+void find_corner_normals(const void* context, double (*normal)[3]) {
+    const auto* corners = static_cast<const triangle_corners*>(context);
+    const drawing_style& style = *corners->style;
     bool has_flat = false;
-    double flat[3];  // the triangle's own normal in the view's terms, of length 1 as the vertices' are
+    double flat[3];
     for (int i = 0; i < 3; ++i) {
-        double smooth[3];
-        if (style.normals != nullptr && find_vertex_normal(*style.normals, index[i], smooth)) {
-            turn_to_view(*style.view, smooth, triangle.normal[i]);
-            continue;
-        }
+        if (style.normals != nullptr && find_vertex_normal(*style.normals, corners->index[i], normal[i])) continue;
         if (!has_flat) {
-            double normal[3];
-            find_normal(corner, normal);
-            turn_to_view(*style.view, normal, flat);
+            double own[3];
+            find_normal(corners->corner, own);
+            turn_to_view(*style.view, own, flat);
             const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
             for (int axis = 0; axis < 3 && length > 0; ++axis) flat[axis] /= length;
             has_flat = true;
         }
-        for (int axis = 0; axis < 3; ++axis) triangle.normal[i][axis] = flat[axis];
+        for (int axis = 0; axis < 3; ++axis) normal[i][axis] = flat[axis];
     }
-    draw_triangle(picture, triangle, style.heights);
+}
+
+// Draws a triangle without a fault whose box holds a pixel centre.
+[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
+                                const std::int64_t* index, terrain_code code, bool unknown) {
+    triangle_corners corners;
+    corners.style = &style;
+    corners.index = index;
+    for (int i = 0; i < 3; ++i) corners.corner[i] = source.vertices->coordinates.get() + 3 * index[i];
+    drawn_triangle triangle;
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = project_point(*style.view, corners.corner[i]);
+    triangle.colour = unknown ? unknown_material_colour : terrain_colour(code);
+    corner_normals normals;
+    normals.find = find_corner_normals;
+    normals.context = &corners;
+    draw_triangle_finding_normals(picture, triangle, style.heights, normals);
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners' sums.
@@ -480,11 +495,33 @@ struct kept_drawing {
     std::vector<kept_run> jobs;
 };
 
+// How many kept triangles ahead their corners' coordinates and normals are
+// asked for from memory: a kept triangle waited on its corners' otherwise.
+constexpr std::size_t fetch_ahead_triangles = 16;
+
+void fetch_corners(const kept_drawing& drawing, const kept_triangle& triangle) {
+#if defined(__GNUC__)
+    const float* coordinates = drawing.source->vertices->coordinates.get();
+    const vertex_normals* normals = drawing.style->normals;
+    for (const std::uint32_t vertex : triangle.index) {
+        __builtin_prefetch(coordinates + 3 * static_cast<std::size_t>(vertex));
+        if (normals == nullptr) continue;
+        // A vertex's 24 bytes may cross into the next line.
+        __builtin_prefetch(normals->sums.get() + 3 * static_cast<std::size_t>(vertex));
+        __builtin_prefetch(normals->sums.get() + 3 * static_cast<std::size_t>(vertex) + 2);
+    }
+#else
+    (void)drawing;
+    (void)triangle;
+#endif
+}
+
 bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
     const auto* drawing = static_cast<const kept_drawing*>(context);
     const kept_run& run = drawing->jobs[index];
     const std::vector<kept_triangle>& triangles = drawing->kept->of_part[run.part];
     for (std::size_t i = run.first; i < run.end; ++i) {
+        if (i + fetch_ahead_triangles < run.end) fetch_corners(*drawing, triangles[i + fetch_ahead_triangles]);
         const kept_triangle& triangle = triangles[i];
         const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
         draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);

@@ -91,7 +91,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     kept_triangles kept;
     for (int round = 0;; ++round) {
         preview->view = choose_view(frame.bulk, up, long_side);
-        if (!open_depth_picture(&picture, preview->view.width, preview->view.height)) {
+        if (!open_depth_picture(&picture, preview->view.width, preview->view.height, plan.thread_count)) {
             preview->failure = too_large_picture;
             return;
         }
@@ -128,7 +128,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         if (!flat) clear_vertex_normals(&normals, vertices.count);
     }
     if (!flat) {
-        normalise_vertex_normals(&normals, vertices.count, plan.thread_count);
+        normalise_vertex_normals(&normals, vertices.count, preview->view, plan.thread_count);
         style.normals = &normals;
         if (kept.complete) {
             draw_kept_triangles(source, style, kept, plan.thread_count, &picture);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "converter/parallel/part_jobs.h"
 
@@ -137,30 +140,100 @@ namespace {
 // Vertices normalised a job.
 constexpr std::size_t vertices_a_job = std::size_t{1} << 16;
 
+std::int64_t bits_of(double value) {
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 struct normalising_run {
     vertex_normals* normals = nullptr;
     std::size_t count = 0;
+    const picture_view* view = nullptr;
 };
 
-// The normal's values are kept in the sums' own slots, bit for bit.
+// The vertex's normal in the view's terms (to the right, to the top, up: axes
+// right, top, negated when top_negative, and the third), kept in its sums'
+// own slots, bit for bit; its sums are left all 0 when they are.
+template <int right, int top, bool top_negative>
+void normalise_one(std::atomic<std::int64_t>* sum) {
+    constexpr int up = 3 - right - top;
+    // Each value on its own: through an array the compiler stored them one
+    // by one and loaded them again two at once, which waits on the stores.
+    const double along[3] = {static_cast<double>(sum[0].load(std::memory_order_relaxed)),
+                             static_cast<double>(sum[1].load(std::memory_order_relaxed)),
+                             static_cast<double>(sum[2].load(std::memory_order_relaxed))};
+    const double squares = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
+    if (squares == 0) return;  // all 0 already
+    const double length = std::sqrt(squares);
+    sum[0].store(bits_of(along[right] / length), std::memory_order_relaxed);
+    sum[1].store(bits_of((top_negative ? -along[top] : along[top]) / length), std::memory_order_relaxed);
+    sum[2].store(bits_of(along[up] / length), std::memory_order_relaxed);
+}
+
+// normalise_one for vertices [first, end). Where the target has SSE2, two
+// vertices at a time: one square root and three divisions for both, which
+// the divider takes about as long as one of each. Each lane rounds as the
+// scalar operation does, so the normals are the same.
+template <int right, int top, bool top_negative>
+void normalise_in_view(std::atomic<std::int64_t>* sums, std::size_t first, std::size_t end) {
+    std::size_t vertex = first;
+#if defined(__SSE2__)
+    constexpr int up = 3 - right - top;
+    for (; vertex + 1 < end; vertex += 2) {
+        std::atomic<std::int64_t>* sum = sums + 3 * vertex;
+        // Each axis of the two vertices in one register, the first in the low lane.
+        __m128d along[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            along[axis] = _mm_set_pd(static_cast<double>(sum[3 + axis].load(std::memory_order_relaxed)),
+                                     static_cast<double>(sum[axis].load(std::memory_order_relaxed)));
+        }
+        const __m128d squares =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(along[0], along[0]), _mm_mul_pd(along[1], along[1])),
+                       _mm_mul_pd(along[2], along[2]));
+        if (_mm_movemask_pd(_mm_cmpeq_pd(squares, _mm_setzero_pd())) != 0) {
+            normalise_one<right, top, top_negative>(sum);
+            normalise_one<right, top, top_negative>(sum + 3);
+            continue;
+        }
+        const __m128d length = _mm_sqrt_pd(squares);
+        const __m128d to_top = top_negative ? _mm_xor_pd(along[top], _mm_set1_pd(-0.0)) : along[top];
+        const __m128d turned[3] = {_mm_div_pd(along[right], length), _mm_div_pd(to_top, length),
+                                   _mm_div_pd(along[up], length)};
+        for (int axis = 0; axis < 3; ++axis) {
+            sum[axis].store(bits_of(_mm_cvtsd_f64(turned[axis])), std::memory_order_relaxed);
+            sum[3 + axis].store(bits_of(_mm_cvtsd_f64(_mm_unpackhi_pd(turned[axis], turned[axis]))),
+                                std::memory_order_relaxed);
+        }
+    }
+#endif
+    for (; vertex < end; ++vertex) normalise_one<right, top, top_negative>(sums + 3 * vertex);
+}
+
 bool normalise_vertices(void* context, std::size_t job, char*, std::size_t) {
     const auto* run = static_cast<const normalising_run*>(context);
-    const std::size_t end = std::min(run->count, (job + 1) * vertices_a_job);
-    for (std::size_t vertex = job * vertices_a_job; vertex < end; ++vertex) {
-        std::atomic<std::int64_t>* sum = run->normals->sums.get() + 3 * vertex;
-        double normal[3];
-        double length = 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            normal[axis] = static_cast<double>(sum[axis].load(std::memory_order_relaxed));
-            length += normal[axis] * normal[axis];
-        }
-        if (length == 0) continue;  // all 0 already
-        length = std::sqrt(length);
-        for (int axis = 0; axis < 3; ++axis) {
-            normal[axis] /= length;
-            std::int64_t bits = 0;
-            std::memcpy(&bits, &normal[axis], sizeof bits);
-            sum[axis].store(bits, std::memory_order_relaxed);
+    const std::size_t first = job * vertices_a_job;
+    const std::size_t end = std::min(run->count, first + vertices_a_job);
+    std::atomic<std::int64_t>* sums = run->normals->sums.get();
+    const picture_view& view = *run->view;
+    // The views choose_view makes, each with its axes known to the compiler.
+    if (view.right == axis_x && view.top == axis_z && view.top_negative) {
+        normalise_in_view<axis_x, axis_z, true>(sums, first, end);
+    } else if (view.right == axis_x && view.top == axis_y && !view.top_negative) {
+        normalise_in_view<axis_x, axis_y, false>(sums, first, end);
+    } else if (view.right == axis_y && view.top == axis_z && !view.top_negative) {
+        normalise_in_view<axis_y, axis_z, false>(sums, first, end);
+    } else {
+        for (std::size_t vertex = first; vertex < end; ++vertex) {
+            normalise_one<axis_x, axis_y, false>(sums + 3 * vertex);
+            std::atomic<std::int64_t>* sum = sums + 3 * vertex;
+            double normal[3], turned[3];
+            std::int64_t bits[3];
+            for (int axis = 0; axis < 3; ++axis) bits[axis] = sum[axis].load(std::memory_order_relaxed);
+            if ((bits[0] | bits[1] | bits[2]) == 0) continue;  // none: left all +0
+            std::memcpy(normal, bits, sizeof normal);
+            turn_to_view(view, normal, turned);
+            for (int axis = 0; axis < 3; ++axis) sum[axis].store(bits_of(turned[axis]), std::memory_order_relaxed);
         }
     }
     return true;
@@ -168,22 +241,15 @@ bool normalise_vertices(void* context, std::size_t job, char*, std::size_t) {
 
 }  // namespace
 
-void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, int thread_count) {
+void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, const picture_view& view,
+                              int thread_count) {
     normalising_run run;
     run.normals = normals;
     run.count = static_cast<std::size_t>(count);
+    run.view = &view;
     job_workers workers;  // the jobs read no file
     workers.thread_count = thread_count;
     run_part_jobs((run.count + vertices_a_job - 1) / vertices_a_job, workers, normalise_vertices, &run);
-}
-
-bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal) {
-    const std::atomic<std::int64_t>* sum = normals.sums.get() + 3 * index;
-    std::int64_t bits[3];
-    for (int axis = 0; axis < 3; ++axis) bits[axis] = sum[axis].load(std::memory_order_relaxed);
-    if ((bits[0] | bits[1] | bits[2]) == 0) return false;  // a normal of length 1 has a value other than +0
-    std::memcpy(normal, bits, sizeof bits);
-    return true;
 }
 
 }  // namespace objmap

@@ -5,9 +5,11 @@
 // worker, so any order of adding gives the same normals.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "preview/picture_view.h"
 #include "preview/vertex_bounds.h"
 
 namespace objmap {
@@ -62,14 +64,27 @@ inline void add_triangle_normal(vertex_normals* normals, normal_window* window, 
 // Adds what window holds to the shared sums and empties it.
 void flush_normal_window(vertex_normals* normals, normal_window* window);
 
-// Turns every sum into its vertex's normal of length 1 (all 0 where the
-// triangles' normals cancel out or there are none), on up to thread_count
-// workers: each corner of the drawing then reads it instead of working it out
-// again. No sum may be added after.
-void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, int thread_count);
+// Turns every sum into its vertex's normal of length 1 in the view's terms (all 0
+// where the triangles' normals cancel out or there are none), on up to
+// thread_count workers: each corner of the drawing then reads it instead of
+// working it out and turning it again. No sum may be added after.
+void normalise_vertex_normals(vertex_normals* normals, std::int64_t count, const picture_view& view,
+                              int thread_count);
 
-// The vertex's normal, of length 1, once normalise_vertex_normals has run;
-// false when its triangles' normals cancel out or it has none.
-bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal);
+// The vertex's normal, of length 1 in the view's terms, once
+// normalise_vertex_normals has run; false when its triangles' normals cancel
+// out or it has none.
+inline bool find_vertex_normal(const vertex_normals& normals, std::int64_t index, double* normal) {
+    const std::atomic<std::int64_t>* sum = normals.sums.get() + 3 * index;
+    // Each value on its own: copied through an array, the values were stored
+    // one by one and loaded again two at once, which waits on the stores.
+    const std::int64_t right = sum[0].load(std::memory_order_relaxed);
+    const std::int64_t top = sum[1].load(std::memory_order_relaxed);
+    const std::int64_t up = sum[2].load(std::memory_order_relaxed);
+    std::memcpy(&normal[0], &right, sizeof right);
+    std::memcpy(&normal[1], &top, sizeof top);
+    std::memcpy(&normal[2], &up, sizeof up);
+    return (right | top | up) != 0;  // a normal of length 1 has a value other than +0
+}
 
 }  // namespace objmap

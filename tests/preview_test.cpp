@@ -26,6 +26,7 @@
 #include "preview/screen_corners.h"
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
+#include "preview/vertex_normals.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
@@ -203,7 +204,8 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
 // A picture holds at each pixel the highest a triangle gives it, so skipping
 // whole tiles and rows (slivers fanning out over each other, large triangles
 // at every height and slope) must leave what each triangle drawn alone gives,
-// walked by rows, by columns or as each suits.
+// walked by rows, by columns or as each suits; each alone into a picture for
+// one worker, together into one for several, whose cells are raised another way.
 TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     constexpr int side = 160;
     std::vector<objmap::drawn_triangle> triangles;
@@ -252,14 +254,14 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     std::vector<std::uint64_t> highest(side * side, 0);
     for (const objmap::drawn_triangle& triangle : triangles) {
         objmap::depth_picture alone;
-        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side));
+        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
         objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
         for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
     }
     for (const objmap::triangle_walk walk :
          {objmap::triangle_walk::chosen, objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
         objmap::depth_picture together;
-        ASSERT_TRUE(objmap::open_depth_picture(&together, side, side));
+        ASSERT_TRUE(objmap::open_depth_picture(&together, side, side, 2));
         for (const objmap::drawn_triangle& triangle : triangles) objmap::draw_triangle(&together, triangle, heights, walk);
         int differ = 0;
         for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
@@ -267,17 +269,19 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     }
 }
 
+// Where a triangle's corners fall, named for the failures.
+struct named_corners {
+    const char* name;
+    objmap::view_point corner[3];
+};
+
 // A triangle walked by columns draws the pixels it draws walked by rows, over
 // what a picture of another width than height already holds: slivers thin,
 // steep and flat, sides along rows and columns through pixel centres, corners
 // on them, at the picture's edges and far beyond, and none without area.
 TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
     constexpr int width = 150, height = 97;
-    struct shape {
-        const char* name;
-        objmap::view_point corner[3];
-    };
-    const shape shapes[] = {
+    const named_corners shapes[] = {
         {"steep sliver", {{0.2, 40, 0.0f}, {0.2, 41.1, 0.5f}, {137.3, 3.7, 2.0f}}},
         {"steep sliver turned", {{3.3, 0.5, 0.0f}, {4.1, 0.5, 0.5f}, {9.7, 96.2, 2.0f}}},
         {"flat sliver", {{0.5, 10.2, 1.0f}, {149.2, 11.4, 1.5f}, {149.2, 11.9, 0.0f}}},
@@ -308,7 +312,7 @@ TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
         before.push_back(triangle);
     }
     const objmap::height_span heights{0, 0.3};
-    for (const shape& one : shapes) {
+    for (const named_corners& one : shapes) {
         objmap::drawn_triangle triangle;
         for (int i = 0; i < 3; ++i) triangle.corner[i] = one.corner[i];
         for (int i = 0; i < 3; ++i) {
@@ -319,8 +323,8 @@ TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
         triangle.colour = objmap::terrain_colour(5);
         for (const bool held_before : {false, true}) {
             objmap::depth_picture by_rows, by_columns;
-            ASSERT_TRUE(objmap::open_depth_picture(&by_rows, width, height));
-            ASSERT_TRUE(objmap::open_depth_picture(&by_columns, width, height));
+            ASSERT_TRUE(objmap::open_depth_picture(&by_rows, width, height, 1));
+            ASSERT_TRUE(objmap::open_depth_picture(&by_columns, width, height, 1));
             for (const objmap::drawn_triangle& earlier : before) {
                 if (!held_before) break;
                 objmap::draw_triangle(&by_rows, earlier, heights);
@@ -336,6 +340,108 @@ TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
             EXPECT_EQ(differ, 0) << one.name << (held_before ? ", over earlier triangles" : "");
             if (!held_before) {
                 EXPECT_EQ(drawn == 0, std::string(one.name) == "no area") << one.name;
+            }
+        }
+    }
+}
+
+// Normals handed over by a triangle's corner_normals, counting the calls.
+struct handed_normals {
+    const objmap::drawn_triangle* triangle = nullptr;
+    int calls = 0;
+};
+
+void hand_normals(const void* context, double (*normal)[3]) {
+    auto* handed = static_cast<handed_normals*>(const_cast<void*>(context));
+    ++handed->calls;
+    std::memcpy(normal, handed->triangle->normal, sizeof handed->triangle->normal);
+}
+
+// A triangle whose box holds one pixel centre is drawn the short way when its
+// normals are found on demand: it must leave every pixel as the general way,
+// with its normals given, leaves it, over what the picture holds (at heights
+// above, below and equal), and find its normals only where it draws. Shapes
+// that meet the centre on a corner or a side, slivers, triangles without
+// area, at the picture's edges and beyond, then random small ones.
+TEST(PreviewPicture, ATriangleOfOnePixelCentreDrawsTheShortWayWhatItDrawsTheGeneralWay) {
+    constexpr int width = 9, height = 7;
+    const named_corners shapes[] = {
+        {"around a centre", {{2.2, 3.1, 1.0f}, {2.9, 3.2, 1.5f}, {2.4, 3.9, 0.5f}}},
+        {"beside a centre", {{2.6, 3.1, 1.0f}, {2.9, 3.2, 1.5f}, {2.9, 3.45, 0.5f}}},
+        {"a corner on the centre", {{2.5, 3.5, 1.0f}, {2.9, 3.2, 1.5f}, {2.9, 3.9, 0.5f}}},
+        {"a side through the centre", {{2.1, 3.1, 1.0f}, {2.9, 3.9, 1.5f}, {2.1, 3.9, 0.5f}}},
+        {"the other side of it", {{2.1, 3.1, 1.0f}, {2.9, 3.1, 1.5f}, {2.9, 3.9, 0.5f}}},
+        {"a side along the centre's row", {{2.1, 3.5, 1.0f}, {2.9, 3.5, 1.5f}, {2.3, 3.9, 0.5f}}},
+        {"a side along its column", {{2.5, 3.1, 1.0f}, {2.5, 3.9, 1.5f}, {2.1, 3.7, 0.5f}}},
+        {"a sliver across the centre", {{2.0, 3.49, 1.0f}, {2.99, 3.51, 1.5f}, {2.98, 3.52, 0.5f}}},
+        {"no area", {{2.1, 3.1, 1.0f}, {2.5, 3.5, 1.5f}, {2.9, 3.9, 0.5f}}},
+        {"at the top left corner", {{0.1, 0.1, 1.0f}, {0.9, 0.2, 1.5f}, {0.2, 0.9, 0.5f}}},
+        {"at the bottom right corner", {{8.1, 6.1, 1.0f}, {8.95, 6.3, 1.5f}, {8.2, 6.99, 0.5f}}},
+        {"half beyond the left edge", {{-0.6, 2.1, 1.0f}, {0.8, 2.4, 1.5f}, {-0.3, 2.9, 0.5f}}},
+        {"beyond the right edge", {{9.1, 2.1, 1.0f}, {9.8, 2.4, 1.5f}, {9.3, 2.9, 0.5f}}},
+        {"flat", {{4.1, 1.1, 2.0f}, {4.9, 1.2, 2.0f}, {4.3, 1.9, 2.0f}}},
+    };
+    std::vector<objmap::drawn_triangle> triangles;
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto add = [&](const objmap::view_point* corner, int i) {
+        objmap::drawn_triangle triangle;
+        for (int k = 0; k < 3; ++k) triangle.corner[k] = corner[k];
+        for (auto& normal : triangle.normal) {
+            // Now and then a corner without a normal, as a vertex whose triangles cancel out.
+            const bool none = i % 7 == 3;
+            normal[0] = none ? 0 : unit(random) - 0.5;
+            normal[1] = none ? 0 : unit(random) - 0.5;
+            normal[2] = none ? 0 : unit(random) * 2 - 1;
+        }
+        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
+        triangles.push_back(triangle);
+    };
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) add(shapes[i].corner, i);
+    // Random small ones, their corners now and then on centres and sides,
+    // at heights from a few steps apart to the same as the others'.
+    const float levels[] = {0.5f, 1.0f, 1.5f, std::nextafter(1.0f, 2.0f), 2.0f};
+    for (int i = 0; i < 6000; ++i) {
+        objmap::view_point corner[3];
+        const double x = unit(random) * (width + 2) - 1, y = unit(random) * (height + 2) - 1;
+        const double size = i % 3 == 0 ? 1.2 : 0.7;
+        for (auto& point : corner) {
+            point.x = x + unit(random) * size;
+            point.y = y + unit(random) * size;
+            if (i % 5 == 0) point.x = std::floor(point.x) + 0.5;
+            if (i % 11 == 0) point.y = std::floor(point.y) + 0.5;
+            point.height = i % 4 == 0 ? levels[i % std::size(levels)] : static_cast<float>(unit(random) * 2.5);
+        }
+        add(corner, i);
+    }
+    const objmap::height_span heights{0, 0.4};
+    for (const int workers : {1, 3}) {
+        objmap::depth_picture general, short_way;
+        ASSERT_TRUE(objmap::open_depth_picture(&general, width, height, workers));
+        ASSERT_TRUE(objmap::open_depth_picture(&short_way, width, height, workers));
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            const objmap::drawn_triangle& triangle = triangles[i];
+            std::vector<std::uint64_t> before(width * height);
+            for (int p = 0; p < width * height; ++p) before[p] = general.cells[p].load();
+            objmap::draw_triangle(&general, triangle, heights);
+            handed_normals handed;
+            handed.triangle = &triangle;
+            objmap::corner_normals normals;
+            normals.find = hand_normals;
+            normals.context = &handed;
+            objmap::drawn_triangle without = triangle;
+            for (auto& normal : without.normal) normal[0] = normal[1] = normal[2] = std::nan("");
+            objmap::draw_triangle_finding_normals(&short_way, without, heights, normals);
+            int differ = 0, changed = 0;
+            for (int p = 0; p < width * height; ++p) {
+                differ += general.cells[p].load() != short_way.cells[p].load();
+                changed += general.cells[p].load() != before[p];
+            }
+            const std::string name = i < std::size(shapes) ? shapes[i].name : "random " + std::to_string(i);
+            ASSERT_EQ(differ, 0) << name << " on " << workers << " workers";
+            EXPECT_LE(handed.calls, 1) << name;
+            if (changed > 0) {
+                EXPECT_EQ(handed.calls, 1) << name;
             }
         }
     }
@@ -539,6 +645,55 @@ TEST(PreviewView, ThreeCornersSpanTheLeastAndMostOfEachField) {
         EXPECT_EQ(box.right, std::max({corner[0].right, corner[1].right, corner[2].right}));
         EXPECT_EQ(box.top, std::min({corner[0].top, corner[1].top, corner[2].top}));
         ASSERT_EQ(box.bottom, std::max({corner[0].bottom, corner[1].bottom, corner[2].bottom}));
+    }
+}
+
+// The drawing reads each vertex's normal as normalise_vertex_normals left it:
+// of length 1, already turned to the view's terms (to the right, to the top,
+// up) for each view choose_view makes and any other, on one worker or many;
+// a vertex whose sums are all 0 has none.
+TEST(PreviewView, EachVertexsNormalIsKeptInTheViewsTerms) {
+    const std::int64_t sums[][3] = {{0, 0, 0},       {5, 0, 0},     {0, -7, 0},    {0, 0, 9},
+                                    {3, -4, 12},     {-1, -1, -1},  {1 << 30, -3, 77}, {0, 0, 0},
+                                    {-123456789, 42, 987654321}};
+    const std::int64_t count = static_cast<std::int64_t>(std::size(sums));
+    objmap::vertex_bounds bounds;
+    for (int axis = 0; axis < 3; ++axis) {
+        bounds.low[axis] = 0;
+        bounds.high[axis] = 10;
+    }
+    std::vector<objmap::picture_view> views;
+    for (const int up : {objmap::axis_x, objmap::axis_y, objmap::axis_z}) views.push_back(objmap::choose_view(bounds, up, 64));
+    objmap::picture_view unusual = views[0];
+    unusual.right = objmap::axis_z;
+    unusual.top = objmap::axis_x;
+    unusual.top_negative = true;
+    views.push_back(unusual);
+    for (const objmap::picture_view& view : views) {
+        for (const int workers : {1, 3}) {
+            objmap::vertex_normals normals;
+            ASSERT_TRUE(objmap::open_vertex_normals(&normals, count, bounds, workers));
+            for (std::int64_t v = 0; v < count; ++v) {
+                for (int axis = 0; axis < 3; ++axis) normals.sums[3 * v + axis].store(sums[v][axis]);
+            }
+            objmap::normalise_vertex_normals(&normals, count, view, workers);
+            for (std::int64_t v = 0; v < count; ++v) {
+                double found[3];
+                const bool has = objmap::find_vertex_normal(normals, v, found);
+                const double along[3] = {static_cast<double>(sums[v][0]), static_cast<double>(sums[v][1]),
+                                         static_cast<double>(sums[v][2])};
+                const double length = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+                ASSERT_EQ(has, length > 0) << v;
+                if (!has) continue;
+                double unit[3], turned[3];
+                for (int axis = 0; axis < 3; ++axis) unit[axis] = along[axis] / length;
+                objmap::turn_to_view(view, unit, turned);
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_DOUBLE_EQ(found[axis], turned[axis]) << "vertex " << v << " axis " << axis << " up " << view.up;
+                    EXPECT_EQ(std::signbit(found[axis]), std::signbit(turned[axis])) << "vertex " << v << " axis " << axis;
+                }
+            }
+        }
     }
 }
 
