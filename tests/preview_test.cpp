@@ -525,20 +525,65 @@ TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
 // The face pass spans every triangle's three records field by field at
 // once: the least first column and row and the most last ones, as one at a
 // time gives them, whatever the records (fault marks, both ends of the range).
+namespace {
+
+// Three screen corners of random fields, half of them taken from ends.
+template <std::size_t ends_count>
+void make_random_corners(std::mt19937* random, const std::int16_t (&ends)[ends_count], objmap::screen_corner* corner) {
+    const auto any = [&]() {
+        return (*random)() % 2 ? ends[(*random)() % ends_count] : static_cast<std::int16_t>((*random)() % 32769 - 1);
+    };
+    for (int i = 0; i < 3; ++i) corner[i] = {any(), any(), any(), any()};
+}
+
+}  // namespace
+
 TEST(PreviewView, ThreeCornersSpanTheLeastAndMostOfEachField) {
     const std::int16_t ends[] = {objmap::corner_stray, objmap::corner_infinite, -1, 0, 1, 2, 1000, 32766, 32767};
     std::mt19937 random(17);
-    const auto any = [&]() {
-        return random() % 2 ? ends[random() % std::size(ends)] : static_cast<std::int16_t>(random() % 32769 - 1);
-    };
     for (int trial = 0; trial < 20000; ++trial) {
         objmap::screen_corner corner[3];
-        for (objmap::screen_corner& c : corner) c = {any(), any(), any(), any()};
+        make_random_corners(&random, ends, corner);
         const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
         EXPECT_EQ(box.left, std::min({corner[0].left, corner[1].left, corner[2].left}));
         EXPECT_EQ(box.right, std::max({corner[0].right, corner[1].right, corner[2].right}));
         EXPECT_EQ(box.top, std::min({corner[0].top, corner[1].top, corner[2].top}));
         ASSERT_EQ(box.bottom, std::max({corner[0].bottom, corner[1].bottom, corner[2].bottom}));
+    }
+}
+
+// The face pass weighs every triangle's three records at once: a fault, no
+// pixel centre or one, as the span, its top and its pixel-centre test tell,
+// for any records (fault marks, both ends of the range, at and beside the
+// picture's edges) and pictures of every shape up to the longest side.
+TEST(PreviewView, WeighingThreeCornersAtOnceTellsWhatTheirSpanDoes) {
+    const int sides[][2] = {{1, 1}, {1, 7}, {5, 5}, {1024, 768}, {2, 32767}, {32767, 32767}};
+    std::mt19937 random(18);
+    for (const auto& side : sides) {
+        const int width = side[0], height = side[1];
+        const std::int16_t ends[] = {objmap::corner_stray,
+                                     objmap::corner_infinite,
+                                     -1,
+                                     0,
+                                     1,
+                                     static_cast<std::int16_t>(width - 2),
+                                     static_cast<std::int16_t>(width - 1),
+                                     static_cast<std::int16_t>(width),
+                                     static_cast<std::int16_t>(height - 1),
+                                     static_cast<std::int16_t>(height),
+                                     32767};
+        for (int trial = 0; trial < 20000; ++trial) {
+            objmap::screen_corner corner[3];
+            make_random_corners(&random, ends, corner);
+            const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
+            const objmap::corner_reach expected = box.top < -1 ? objmap::reach_fault
+                                                  : objmap::box_holds_pixel_centre(box, width, height)
+                                                      ? objmap::reach_centre
+                                                      : objmap::reach_none;
+            ASSERT_EQ(objmap::weigh_corners(corner[0], corner[1], corner[2], width, height), expected)
+                << width << " x " << height << ": " << box.left << " " << box.right << " " << box.top << " "
+                << box.bottom;
+        }
     }
 }
 
