@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "preview/vertex_bounds.h"
 
@@ -58,16 +61,27 @@ inline void add_one_workers_face_normal(vertex_normals* normals, std::int64_t a,
     const auto x_units = static_cast<std::uint64_t>(measure_unit(x * scale));
     const auto y_units = static_cast<std::uint64_t>(measure_unit(y * scale));
     const auto z_units = static_cast<std::uint64_t>(measure_unit(z * scale));
+    const auto add_one = [](std::atomic<std::int64_t>* to, std::uint64_t value) {
+        const auto held = static_cast<std::uint64_t>(to->load(std::memory_order_relaxed));
+        to->store(static_cast<std::int64_t>(held + value), std::memory_order_relaxed);
+    };
+#if defined(__SSE2__)
+    // x and y side by side: one load, addition and store for both.
+    const __m128i xy = _mm_set_epi64x(static_cast<long long>(y_units), static_cast<long long>(x_units));
     const auto add = [&](std::int64_t vertex) {
         std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * vertex;
-        const auto add_one = [](std::atomic<std::int64_t>* to, std::uint64_t value) {
-            const auto held = static_cast<std::uint64_t>(to->load(std::memory_order_relaxed));
-            to->store(static_cast<std::int64_t>(held + value), std::memory_order_relaxed);
-        };
+        __m128i* pair = reinterpret_cast<__m128i*>(sum);
+        _mm_storeu_si128(pair, _mm_add_epi64(_mm_loadu_si128(pair), xy));
+        add_one(sum + 2, z_units);
+    };
+#else
+    const auto add = [&](std::int64_t vertex) {
+        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * vertex;
         add_one(sum, x_units);
         add_one(sum + 1, y_units);
         add_one(sum + 2, z_units);
     };
+#endif
     add(a);
     add(b);
     add(c);

@@ -26,6 +26,7 @@
 #include "preview/screen_corners.h"
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
+#include "preview/vertex_normals.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
@@ -585,6 +586,60 @@ TEST(PreviewView, WeighingThreeCornersAtOnceTellsWhatTheirSpanDoes) {
                 << box.bottom;
         }
     }
+}
+
+// One worker adds each triangle's normal to its corners' sums its own way
+// (inline, x and y at once); several add through their windows or
+// atomically. Every way must leave the same whole numbers, for normals of
+// every size and sign, ones past the sums' bound, infinite or NaN, and
+// corners shared, far apart or at the last vertex.
+TEST(PreviewNormals, EveryWayOfAddingATrianglesNormalLeavesTheSameSums) {
+    const double huge = 1e30, nan = std::nan("");
+    const double normals[][3] = {{0, 1, 0},        {-0.25, 2.5, 1e-9},   {3e6, -4e6, 5e6},     {-1e-12, 0, -0},
+                                 {huge, -huge, 1}, {INFINITY, 0, -INFINITY}, {nan, 1, nan},    {7.9e11, -7.9e11, 1}};
+    const std::int64_t count = 40000;
+    const std::int64_t corners[][3] = {{0, 1, 2}, {2, 1, 3}, {5, 39999, 17}, {39999, 0, 20000}, {3, 4, 5}};
+    objmap::vertex_bounds bounds = objmap::empty_bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        objmap::widen_bounds(&bounds, axis, -3);
+        objmap::widen_bounds(&bounds, axis, 5);
+    }
+    objmap::vertex_normals one, atomic, windowed;
+    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, bounds, 1));
+    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, bounds, 4));
+    ASSERT_TRUE(one.one_worker);
+    ASSERT_FALSE(windowed.one_worker);
+    objmap::normal_window one_window, window;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& normal : normals) {
+            for (const auto& corner : corners) {
+                objmap::add_triangle_normal(&one, &one_window, corner[0], corner[1], corner[2], normal[0], normal[1],
+                                            normal[2]);
+                objmap::add_face_normal(&atomic, corner, normal);
+                objmap::add_triangle_normal(&windowed, &window, corner[0], corner[1], corner[2], normal[0], normal[1],
+                                            normal[2]);
+            }
+        }
+    }
+    objmap::flush_normal_window(&one, &one_window);
+    objmap::flush_normal_window(&windowed, &window);
+    for (std::int64_t i = 0; i < 3 * count; ++i) {
+        const std::int64_t sum = one.sums[i].load();
+        ASSERT_EQ(sum, atomic.sums[i].load()) << "sum " << i;
+        ASSERT_EQ(sum, windowed.sums[i].load()) << "sum " << i;
+    }
+    // And a sum holds what its triangles add: each normal scaled, held
+    // within 2^62 either way and cut towards 0, NaN as 0, wrapping.
+    std::uint64_t expected = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& normal : normals) {
+            const double held = std::min(std::max(normal[1] * one.scale, -objmap::largest_units), objmap::largest_units);
+            const std::int64_t units = held == held ? static_cast<std::int64_t>(held) : 0;
+            expected += 2 * static_cast<std::uint64_t>(units);  // vertex 1 is a corner of two triangles a round
+        }
+    }
+    EXPECT_EQ(one.sums[3 * 1 + 1].load(), static_cast<std::int64_t>(expected));
 }
 
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
