@@ -62,20 +62,34 @@ struct drawing_run {
     std::atomic<bool> kept_too_many{false};
 };
 
-// Twice the area of a triangle seen along each axis, with the sign of the side it faces.
-inline void find_normal(const float* const* corner, double* normal) {
-    double side[2][3];
-    for (int axis = 0; axis < 3; ++axis) {
-        side[0][axis] = static_cast<double>(corner[1][axis]) - corner[0][axis];
-        side[1][axis] = static_cast<double>(corner[2][axis]) - corner[0][axis];
-    }
-    normal[0] = side[0][1] * side[1][2] - side[0][2] * side[1][1];
-    normal[1] = side[0][2] * side[1][0] - side[0][0] * side[1][2];
-    normal[2] = side[0][0] * side[1][1] - side[0][1] * side[1][0];
+// Twice the area of a triangle seen along each axis, with the sign of the
+// side it faces.
+struct triangle_normal {
+    double x, y, z;
+};
+
+inline triangle_normal normal_of(const float* a, const float* b, const float* c) {
+    const double first_x = static_cast<double>(b[0]) - a[0];
+    const double first_y = static_cast<double>(b[1]) - a[1];
+    const double first_z = static_cast<double>(b[2]) - a[2];
+    const double second_x = static_cast<double>(c[0]) - a[0];
+    const double second_y = static_cast<double>(c[1]) - a[1];
+    const double second_z = static_cast<double>(c[2]) - a[2];
+    return triangle_normal{first_y * second_z - first_z * second_y, first_z * second_x - first_x * second_z,
+                           first_x * second_y - first_y * second_x};
 }
 
-bool is_repeat(const last_triangle& last, const std::int64_t* index, terrain_code code, bool unknown) {
-    return last.known && last.index[0] == index[0] && last.index[1] == index[1] && last.index[2] == index[2] &&
+// The same into an array, from the corners' coordinates.
+inline void find_normal(const float* const* corner, double* normal) {
+    const triangle_normal found = normal_of(corner[0], corner[1], corner[2]);
+    normal[0] = found.x;
+    normal[1] = found.y;
+    normal[2] = found.z;
+}
+
+bool is_repeat(const last_triangle& last, std::int64_t first, std::int64_t second, std::int64_t third,
+               terrain_code code, bool unknown) {
+    return last.known && last.index[0] == first && last.index[1] == second && last.index[2] == third &&
            last.code == code && last.unknown == unknown;
 }
 
@@ -156,20 +170,23 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     draw_triangle_finding_normals(picture, triangle, style.heights, normals);
 }
 
-// Adds how a triangle without a fault faces, and its normal to its corners' sums.
-[[gnu::always_inline]] inline void add_facing(const drawing_run& run, const std::int64_t* index, facing_sums* facing,
-                                              normal_window* window) {
-    const float* corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = run.source.vertices->coordinates.get() + 3 * index[i];
-    double normal[3];
-    find_normal(corner, normal);
-    for (int axis = 0; axis < 3; ++axis) facing->net[axis] += normal[axis];
-    facing->total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+// Adds how a triangle without a fault faces, and its normal to its corners'
+// sums. Its corners come as numbers and its normal stays in registers, with
+// no array on the stack for a hardened build to guard.
+[[gnu::always_inline]] inline void add_facing(const drawing_run& run, std::int64_t a, std::int64_t b, std::int64_t c,
+                                              facing_sums* facing, normal_window* window) {
+    const float* coordinates = run.source.vertices->coordinates.get();
+    const triangle_normal normal = normal_of(coordinates + 3 * a, coordinates + 3 * b, coordinates + 3 * c);
+    facing->net[0] += normal.x;
+    facing->net[1] += normal.y;
+    facing->net[2] += normal.z;
+    facing->total += std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     if (run.pass.normals == nullptr) return;
-    if (normal[run.pass.up] < 0) {
-        for (double& value : normal) value = -value;
-    }
-    add_triangle_normal(run.pass.normals, window, index, normal);
+    const int up = run.pass.up;
+    const double upward = up == axis_x ? normal.x : up == axis_y ? normal.y : normal.z;
+    // Times 1 or -1: exactly the normal or its negative.
+    const double side = upward < 0 ? -1.0 : 1.0;
+    add_triangle_normal(run.pass.normals, window, a, b, c, side * normal.x, side * normal.y, side * normal.z);
 }
 
 // Kept triangles a part takes room for at a time, at least.
@@ -236,35 +253,71 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     return target;
 }
 
-// Notes the triangle's faults, or adds how it faces, and draws or keeps it.
-void take_triangle(drawing_run* run, triangle_target* target, std::int64_t first, std::int64_t second,
-                   std::int64_t third, std::int64_t line) {
+// The rest of take_triangle for a triangle that repeats the last one, or
+// that has a fault: out of line, with the arrays the faults' notes take.
+[[gnu::noinline]] void take_unusual_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
+                                             std::int64_t second, std::int64_t third, std::int64_t line,
+                                             bool repeat) {
     const std::int64_t index[3] = {first, second, third};
     const terrain_code code = target->code;
     const bool unknown = target->unknown;
     mesh_faults* faults = target->faults;
     last_triangle* last = target->last;
-    const bool facing_summed = run->pass.facing != nullptr;
-    if (is_repeat(*last, index, code, unknown)) {
+    if (repeat) {
         // The same pixels would be drawn again: only what it counts and sums.
         if (last->faults[0] >= 0) {
             return take_faulty(*run, index, last->faults, unknown ? unknown_class : code, line, faults, false);
         }
         ++faults->drawn;
-        if (facing_summed) add_facing(*run, index, target->facing, target->window);
+        if (run->pass.facing != nullptr) add_facing(*run, first, second, third, target->facing, target->window);
         return;
     }
     int kinds[2] = {-1, -1};
     corner_box box;
-    const bool faulty = find_faults(*run, index, kinds, &box);
-    *last = last_triangle{true, {index[0], index[1], index[2]}, code, unknown, {kinds[0], kinds[1]}};
-    if (faulty) return take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
-    ++faults->drawn;
-    if (facing_summed) add_facing(*run, index, target->facing, target->window);
+    find_faults(*run, index, kinds, &box);
+    *last = last_triangle{true, {first, second, third}, code, unknown, {kinds[0], kinds[1]}};
+    take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
+}
+
+// Keeps or draws a triangle without a fault whose box holds a pixel centre.
+[[gnu::noinline]] void take_drawn_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
+                                           std::int64_t second, std::int64_t third) {
+    const std::int64_t index[3] = {first, second, third};
+    if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, target->code, target->unknown);
+    draw_one(run->source, *run->style, run->picture, index, target->code, target->unknown);
+}
+
+// Notes the triangle's faults, or adds how it faces, and draws or keeps it.
+// The usual triangle, new and without a fault, is taken here with its
+// corners as numbers, and no array on the stack.
+[[gnu::always_inline]] inline void take_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
+                                                 std::int64_t second, std::int64_t third, std::int64_t line) {
+    last_triangle* last = target->last;
+    const terrain_code code = target->code;
+    const bool unknown = target->unknown;
+    const bool repeat = is_repeat(*last, first, second, third, code, unknown);
+    // An index below 0 is as large as no vertex count, unsigned.
+    const auto count = static_cast<std::uint64_t>(run->source.vertices->count);
+    if (repeat || static_cast<std::uint64_t>(first) >= count || static_cast<std::uint64_t>(second) >= count ||
+        static_cast<std::uint64_t>(third) >= count || first == second || second == third || first == third) {
+        return take_unusual_triangle(run, target, first, second, third, line, repeat);
+    }
+    // Each vertex's fault was found with its screen corner.
+    const screen_corner* corners = run->style->corners;
+    const corner_reach reach =
+        weigh_corners(corners[first], corners[second], corners[third], run->picture->width, run->picture->height);
+    if (reach == reach_fault) return take_unusual_triangle(run, target, first, second, third, line, false);
+    *last = last_triangle{true, {first, second, third}, code, unknown, {-1, -1}};
+    ++target->faults->drawn;
+    if (run->pass.facing != nullptr) add_facing(*run, first, second, third, target->facing, target->window);
     // Most triangles of a large mesh are smaller than a pixel and hold no pixel centre.
-    if (!box_holds_pixel_centre(box, run->picture->width, run->picture->height)) return;
-    if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, code, unknown);
-    draw_one(run->source, *run->style, run->picture, index, code, unknown);
+    if (reach == reach_centre) take_drawn_triangle(run, target, first, second, third);
+}
+
+// take_triangle out of line, for the fans and the waiting faces.
+[[gnu::noinline]] void take_fan_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
+                                         std::int64_t second, std::int64_t third, std::int64_t line) {
+    take_triangle(run, target, first, second, third, line);
 }
 
 // Counts a face line's records for the material of the part's entry, or, before
@@ -363,7 +416,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         return false;
                     },
                     [&](const std::int64_t* held) {
-                        take_triangle(run, &target, held[0], held[1], held[2], line_number);
+                        take_fan_triangle(run, &target, held[0], held[1], held[2], line_number);
                     });
                 triangles += records;
                 count_material_triangles(records, entry, line_number, notes_lines, &own.triangles);
@@ -408,7 +461,7 @@ bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     for (const waiting_face& face : own.waiting) {
         target.code = face.code;
         target.unknown = face.unknown;
-        take_triangle(run, &target, face.index[0], face.index[1], face.index[2], face.line);
+        take_fan_triangle(run, &target, face.index[0], face.index[1], face.index[2], face.line);
     }
     if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
     own.window = normal_window();

@@ -55,17 +55,25 @@ struct corner_box {
     int bottom;
 };
 
-// Field by field at once where the target has SSE2: the face pass spans
-// every triangle's corners.
-inline corner_box span_corners(const screen_corner& a, const screen_corner& b, const screen_corner& c) {
-    corner_box box;
 #if defined(__SSE2__)
+// The least and the most of three records, field by field at once: the
+// fields in their order, left, right, top and bottom, as 16-bit lanes.
+inline void span_corner_lanes(const screen_corner& a, const screen_corner& b, const screen_corner& c, __m128i* least,
+                              __m128i* most) {
     const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&a));
     const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b));
     const __m128i third = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c));
-    const __m128i least = _mm_min_epi16(first, _mm_min_epi16(second, third));
-    const __m128i most = _mm_max_epi16(first, _mm_max_epi16(second, third));
-    // The fields in their order, left, right, top and bottom, as 16-bit lanes.
+    *least = _mm_min_epi16(first, _mm_min_epi16(second, third));
+    *most = _mm_max_epi16(first, _mm_max_epi16(second, third));
+}
+#endif
+
+// Field by field at once where the target has SSE2.
+inline corner_box span_corners(const screen_corner& a, const screen_corner& b, const screen_corner& c) {
+    corner_box box;
+#if defined(__SSE2__)
+    __m128i least, most;
+    span_corner_lanes(a, b, c, &least, &most);
     box.left = static_cast<std::int16_t>(_mm_extract_epi16(least, 0));
     box.right = static_cast<std::int16_t>(_mm_extract_epi16(most, 1));
     box.top = static_cast<std::int16_t>(_mm_extract_epi16(least, 2));
@@ -86,6 +94,39 @@ inline corner_box span_corners(const screen_corner& a, const screen_corner& b, c
 inline bool box_holds_pixel_centre(const corner_box& box, int width, int height) {
     return box.right >= 0 && box.left <= width - 1 && box.left <= box.right && box.bottom >= 0 &&
            box.top <= height - 1 && box.top <= box.bottom;
+}
+
+// What three corners' records tell of their triangle before any projection.
+enum corner_reach {
+    reach_fault,  // a corner has a fault: an infinite coordinate or a stray
+    reach_none,   // their box holds no pixel centre of the picture
+    reach_centre  // their box holds one
+};
+
+// Whether three corners' records have a fault (span_corners' top below -1)
+// and else whether their box holds a pixel centre of a width x height
+// picture (box_holds_pixel_centre), in one go where the target has SSE2:
+// the face pass weighs every triangle so. Each side holds a centre when the
+// greater of its first and 0 is at most the less of its last and the
+// picture's last.
+inline corner_reach weigh_corners(const screen_corner& a, const screen_corner& b, const screen_corner& c,
+                                  int width, int height) {
+#if defined(__SSE2__)
+    __m128i least, most;
+    span_corner_lanes(a, b, c, &least, &most);
+    // The top lane's bytes are 4 and 5, the left and top lanes' 0, 1, 4 and 5.
+    if ((_mm_movemask_epi8(_mm_cmplt_epi16(least, _mm_set1_epi16(-1))) & 0x30) != 0) return reach_fault;
+    const __m128i lasts = _mm_setr_epi16(0, static_cast<std::int16_t>(width - 1), 0,
+                                         static_cast<std::int16_t>(height - 1), 0, 0, 0, 0);
+    const __m128i low = _mm_max_epi16(least, _mm_setzero_si128());
+    // The right and bottom lanes moved down onto the left and top ones.
+    const __m128i high = _mm_srli_epi64(_mm_min_epi16(most, lasts), 16);
+    return (_mm_movemask_epi8(_mm_cmpgt_epi16(low, high)) & 0x33) == 0 ? reach_centre : reach_none;
+#else
+    const corner_box box = span_corners(a, b, c);
+    if (box.top < -1) return reach_fault;
+    return box_holds_pixel_centre(box, width, height) ? reach_centre : reach_none;
+#endif
 }
 
 }  // namespace objmap

@@ -20,7 +20,6 @@ namespace {
 // of a mesh of millions still keep five digits, and a million large ones
 // around one vertex stay below 2^62.
 constexpr double whole_size_units = 1099511627776.0;  // 2^40
-constexpr double largest_units = 4611686018427387904.0;  // 2^62
 
 }  // namespace
 
@@ -58,27 +57,7 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count) {
 
 // A normal in the sums' units.
 void measure_units(const vertex_normals& normals, const double* normal, std::int64_t* units) {
-    for (int axis = 0; axis < 3; ++axis) {
-        // NaN passes both bounds and then counts nothing.
-        const double scaled = std::min(std::max(normal[axis] * normals.scale, -largest_units), largest_units);
-        units[axis] = scaled == scaled ? static_cast<std::int64_t>(scaled) : 0;
-    }
-}
-
-void add_one_workers_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
-    std::int64_t units[3];
-    measure_units(*normals, normal, units);
-    // Wrapping as the atomic addition does, so the sums are the same.
-    const auto add = [](std::atomic<std::int64_t>* sum, std::int64_t value) {
-        const std::uint64_t held = static_cast<std::uint64_t>(sum->load(std::memory_order_relaxed));
-        sum->store(static_cast<std::int64_t>(held + static_cast<std::uint64_t>(value)), std::memory_order_relaxed);
-    };
-    for (int corner = 0; corner < 3; ++corner) {
-        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * index[corner];
-        add(sum, units[0]);
-        add(sum + 1, units[1]);
-        add(sum + 2, units[2]);
-    }
+    for (int axis = 0; axis < 3; ++axis) units[axis] = measure_unit(normal[axis] * normals.scale);
 }
 
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal) {
@@ -106,8 +85,10 @@ void flush_normal_window(vertex_normals* normals, normal_window* window) {
     window->high = -1;
 }
 
-void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
-                        const double* normal) {
+[[gnu::noinline]] void add_through_window(vertex_normals* normals, normal_window* window, std::int64_t a,
+                                        std::int64_t b, std::int64_t c, double x, double y, double z) {
+    const std::int64_t index[3] = {a, b, c};
+    const double normal[3] = {x, y, z};
     constexpr std::int64_t window_vertices = 16384;
     std::int64_t low = index[0], high = index[0];
     for (int i = 1; i < 3; ++i) {

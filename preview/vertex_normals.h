@@ -4,10 +4,14 @@
 // triangles weigh more. The sums are whole numbers added atomically from any
 // worker, so any order of adding gives the same normals.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "preview/picture_view.h"
 #include "preview/vertex_bounds.h"
@@ -37,8 +41,53 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count);
 // sums, atomically: any worker may.
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
 
-// The same, by the one worker that adds to the sums: no atomic addition.
-void add_one_workers_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
+// The most a normal's value along an axis counts, either way, in the sums'
+// units: a million large triangles around one vertex stay below 2^63.
+constexpr double largest_units = 4611686018427387904.0;  // 2^62
+
+// A normal's value already in the sums' units, held within largest_units
+// either way, as a whole number cut towards 0; NaN counts nothing. Inline:
+// the face pass measures every triangle's normal.
+inline std::int64_t measure_unit(double scaled) {
+    if (std::fabs(scaled) <= largest_units) return static_cast<std::int64_t>(scaled);
+    if (scaled != scaled) return 0;
+    return static_cast<std::int64_t>(scaled < 0 ? -largest_units : largest_units);
+}
+
+// add_face_normal by the one worker that adds to the sums: no atomic
+// addition, and inline, so the face pass makes no call for it.
+inline void add_one_workers_face_normal(vertex_normals* normals, std::int64_t a, std::int64_t b, std::int64_t c,
+                                        double x, double y, double z) {
+    const double scale = normals->scale;
+    // Wrapping as the atomic addition does, so the sums are the same.
+    const auto x_units = static_cast<std::uint64_t>(measure_unit(x * scale));
+    const auto y_units = static_cast<std::uint64_t>(measure_unit(y * scale));
+    const auto z_units = static_cast<std::uint64_t>(measure_unit(z * scale));
+    const auto add_one = [](std::atomic<std::int64_t>* to, std::uint64_t value) {
+        const auto held = static_cast<std::uint64_t>(to->load(std::memory_order_relaxed));
+        to->store(static_cast<std::int64_t>(held + value), std::memory_order_relaxed);
+    };
+#if defined(__SSE2__)
+    // x and y side by side: one load, addition and store for both.
+    const __m128i xy = _mm_set_epi64x(static_cast<long long>(y_units), static_cast<long long>(x_units));
+    const auto add = [&](std::int64_t vertex) {
+        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * vertex;
+        __m128i* pair = reinterpret_cast<__m128i*>(sum);
+        _mm_storeu_si128(pair, _mm_add_epi64(_mm_loadu_si128(pair), xy));
+        add_one(sum + 2, z_units);
+    };
+#else
+    const auto add = [&](std::int64_t vertex) {
+        std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * vertex;
+        add_one(sum, x_units);
+        add_one(sum + 1, y_units);
+        add_one(sum + 2, z_units);
+    };
+#endif
+    add(a);
+    add(b);
+    add(c);
+}
 
 // One worker's sums for a window of vertices next to one another, as a
 // part's triangles mostly take theirs: added to without atomic operations,
@@ -49,16 +98,17 @@ struct normal_window {
     std::int64_t low = 0, high = -1;  // the vertices added to since the last flush
 };
 
-// Adds a triangle's normal as add_face_normal does, through window.
-void add_through_window(vertex_normals* normals, normal_window* window, const std::int64_t* index,
-                        const double* normal);
+// Adds a triangle's normal as add_face_normal does, through window. Out of
+// line, so that the arrays it makes of its numbers stay off the caller's stack.
+void add_through_window(vertex_normals* normals, normal_window* window, std::int64_t a, std::int64_t b,
+                        std::int64_t c, double x, double y, double z);
 
 // Adds a triangle's normal to its corners' sums the way the sums are added
 // to: straight when one worker adds to them, else through the worker's window.
-inline void add_triangle_normal(vertex_normals* normals, normal_window* window, const std::int64_t* index,
-                                const double* normal) {
-    if (normals->one_worker) return add_one_workers_face_normal(normals, index, normal);
-    add_through_window(normals, window, index, normal);
+inline void add_triangle_normal(vertex_normals* normals, normal_window* window, std::int64_t a, std::int64_t b,
+                                std::int64_t c, double x, double y, double z) {
+    if (normals->one_worker) return add_one_workers_face_normal(normals, a, b, c, x, y, z);
+    add_through_window(normals, window, a, b, c, x, y, z);
 }
 
 // Adds what window holds to the shared sums and empties it.

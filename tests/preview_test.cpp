@@ -631,15 +631,25 @@ TEST(PreviewView, AVertexsScreenCornerReachesThePixelCentresItsPlaceDoes) {
 // The face pass spans every triangle's three records field by field at
 // once: the least first column and row and the most last ones, as one at a
 // time gives them, whatever the records (fault marks, both ends of the range).
+namespace {
+
+// Three screen corners of random fields, half of them taken from ends.
+template <std::size_t ends_count>
+void make_random_corners(std::mt19937* random, const std::int16_t (&ends)[ends_count], objmap::screen_corner* corner) {
+    const auto any = [&]() {
+        return (*random)() % 2 ? ends[(*random)() % ends_count] : static_cast<std::int16_t>((*random)() % 32769 - 1);
+    };
+    for (int i = 0; i < 3; ++i) corner[i] = {any(), any(), any(), any()};
+}
+
+}  // namespace
+
 TEST(PreviewView, ThreeCornersSpanTheLeastAndMostOfEachField) {
     const std::int16_t ends[] = {objmap::corner_stray, objmap::corner_infinite, -1, 0, 1, 2, 1000, 32766, 32767};
     std::mt19937 random(17);
-    const auto any = [&]() {
-        return random() % 2 ? ends[random() % std::size(ends)] : static_cast<std::int16_t>(random() % 32769 - 1);
-    };
     for (int trial = 0; trial < 20000; ++trial) {
         objmap::screen_corner corner[3];
-        for (objmap::screen_corner& c : corner) c = {any(), any(), any(), any()};
+        make_random_corners(&random, ends, corner);
         const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
         EXPECT_EQ(box.left, std::min({corner[0].left, corner[1].left, corner[2].left}));
         EXPECT_EQ(box.right, std::max({corner[0].right, corner[1].right, corner[2].right}));
@@ -695,6 +705,95 @@ TEST(PreviewView, EachVertexsNormalIsKeptInTheViewsTerms) {
             }
         }
     }
+}
+
+// The face pass weighs every triangle's three records at once: a fault, no
+// pixel centre or one, as the span, its top and its pixel-centre test tell,
+// for any records (fault marks, both ends of the range, at and beside the
+// picture's edges) and pictures of every shape up to the longest side.
+TEST(PreviewView, WeighingThreeCornersAtOnceTellsWhatTheirSpanDoes) {
+    const int sides[][2] = {{1, 1}, {1, 7}, {5, 5}, {1024, 768}, {2, 32767}, {32767, 32767}};
+    std::mt19937 random(18);
+    for (const auto& side : sides) {
+        const int width = side[0], height = side[1];
+        const std::int16_t ends[] = {objmap::corner_stray,
+                                     objmap::corner_infinite,
+                                     -1,
+                                     0,
+                                     1,
+                                     static_cast<std::int16_t>(width - 2),
+                                     static_cast<std::int16_t>(width - 1),
+                                     static_cast<std::int16_t>(width),
+                                     static_cast<std::int16_t>(height - 1),
+                                     static_cast<std::int16_t>(height),
+                                     32767};
+        for (int trial = 0; trial < 20000; ++trial) {
+            objmap::screen_corner corner[3];
+            make_random_corners(&random, ends, corner);
+            const objmap::corner_box box = objmap::span_corners(corner[0], corner[1], corner[2]);
+            const objmap::corner_reach expected = box.top < -1 ? objmap::reach_fault
+                                                  : objmap::box_holds_pixel_centre(box, width, height)
+                                                      ? objmap::reach_centre
+                                                      : objmap::reach_none;
+            ASSERT_EQ(objmap::weigh_corners(corner[0], corner[1], corner[2], width, height), expected)
+                << width << " x " << height << ": " << box.left << " " << box.right << " " << box.top << " "
+                << box.bottom;
+        }
+    }
+}
+
+// One worker adds each triangle's normal to its corners' sums its own way
+// (inline, x and y at once); several add through their windows or
+// atomically. Every way must leave the same whole numbers, for normals of
+// every size and sign, ones past the sums' bound, infinite or NaN, and
+// corners shared, far apart or at the last vertex.
+TEST(PreviewNormals, EveryWayOfAddingATrianglesNormalLeavesTheSameSums) {
+    const double huge = 1e30, nan = std::nan("");
+    const double normals[][3] = {{0, 1, 0},        {-0.25, 2.5, 1e-9},   {3e6, -4e6, 5e6},     {-1e-12, 0, -0},
+                                 {huge, -huge, 1}, {INFINITY, 0, -INFINITY}, {nan, 1, nan},    {7.9e11, -7.9e11, 1}};
+    const std::int64_t count = 40000;
+    const std::int64_t corners[][3] = {{0, 1, 2}, {2, 1, 3}, {5, 39999, 17}, {39999, 0, 20000}, {3, 4, 5}};
+    objmap::vertex_bounds bounds = objmap::empty_bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        objmap::widen_bounds(&bounds, axis, -3);
+        objmap::widen_bounds(&bounds, axis, 5);
+    }
+    objmap::vertex_normals one, atomic, windowed;
+    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, bounds, 1));
+    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, bounds, 4));
+    ASSERT_TRUE(one.one_worker);
+    ASSERT_FALSE(windowed.one_worker);
+    objmap::normal_window one_window, window;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& normal : normals) {
+            for (const auto& corner : corners) {
+                objmap::add_triangle_normal(&one, &one_window, corner[0], corner[1], corner[2], normal[0], normal[1],
+                                            normal[2]);
+                objmap::add_face_normal(&atomic, corner, normal);
+                objmap::add_triangle_normal(&windowed, &window, corner[0], corner[1], corner[2], normal[0], normal[1],
+                                            normal[2]);
+            }
+        }
+    }
+    objmap::flush_normal_window(&one, &one_window);
+    objmap::flush_normal_window(&windowed, &window);
+    for (std::int64_t i = 0; i < 3 * count; ++i) {
+        const std::int64_t sum = one.sums[i].load();
+        ASSERT_EQ(sum, atomic.sums[i].load()) << "sum " << i;
+        ASSERT_EQ(sum, windowed.sums[i].load()) << "sum " << i;
+    }
+    // And a sum holds what its triangles add: each normal scaled, held
+    // within 2^62 either way and cut towards 0, NaN as 0, wrapping.
+    std::uint64_t expected = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& normal : normals) {
+            const double held = std::min(std::max(normal[1] * one.scale, -objmap::largest_units), objmap::largest_units);
+            const std::int64_t units = held == held ? static_cast<std::int64_t>(held) : 0;
+            expected += 2 * static_cast<std::uint64_t>(units);  // vertex 1 is a corner of two triangles a round
+        }
+    }
+    EXPECT_EQ(one.sums[3 * 1 + 1].load(), static_cast<std::int64_t>(expected));
 }
 
 TEST(PreviewView, TheLongSideGetsItsPixelsAndTheOtherItsShare) {
