@@ -22,6 +22,9 @@ constexpr int pixel_bytes = 3;
 constexpr int default_level = 6;
 constexpr int best_level = 9;
 constexpr std::size_t best_level_shrink = 8;
+// The window of the best level's blocks; the default level's is shorter.
+constexpr int widest_window_bits = 15;
+constexpr int least_window_bits = 12;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -144,31 +147,42 @@ void filter_rows(int width, const std::uint8_t* pixels, int first, int end, std:
 // filtered in bands of this many rows.
 constexpr std::size_t block_size = std::size_t{1} << 17;
 constexpr int band_rows = 64;
-constexpr std::size_t window_size = std::size_t{1} << 15;
 // Blocks that come to less than this each on average are compressed again
 // as one stream: the few bytes each block's start and end cost would weigh.
 constexpr std::size_t whole_stream_below = 256;
 
+// The window of the default level's blocks: the least power of two that
+// reaches a byte's neighbour in the row above, and at least 4 KiB. On
+// shaded relief the matches are mostly there, and searching a window of
+// 32 KiB took most of the time for a twentieth of the size.
+int default_window_bits(int width) {
+    const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width) + 1;
+    int bits = least_window_bits;
+    while (bits < widest_window_bits && (std::size_t{1} << bits) < row_size + pixel_bytes) ++bits;
+    return bits;
+}
+
 struct compression_run {
     int width = 0;
     int height = 0;
+    int window_bits = widest_window_bits;  // of the default level's blocks
     const std::uint8_t* pixels = nullptr;
     std::vector<std::uint8_t> rows;  // the filtered rows
     std::vector<std::string> blocks;
     std::atomic<bool> failed{false};
 };
 
-// The rows' bytes [start, start + size) as raw deflate, primed with the
-// window before them; all but the last range end on a byte, so the ranges
-// follow one another.
+// The rows' bytes [start, start + size) as raw deflate with a window of
+// 2^window_bits bytes, primed with the window before them; all but the last
+// range end on a byte, so the ranges follow one another.
 bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size, int level,
-                    std::string* out) {
+                    int window_bits, std::string* out) {
     const bool last = start + size == rows.size();
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     bool done = true;
     if (start > 0) {
-        const std::size_t primed = std::min(window_size, start);
+        const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
     }
     std::vector<Bytef> buffer(deflateBound(&stream, static_cast<uLong>(size)) + 16);
@@ -186,15 +200,17 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
 }
 
 // Block index of the rows, as compress_range gives it.
-bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, std::string* out) {
+bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, int window_bits,
+                       std::string* out) {
     const std::size_t start = index * block_size;
-    return compress_range(rows, start, std::min(block_size, rows.size() - start), level, out);
+    return compress_range(rows, start, std::min(block_size, rows.size() - start), level, window_bits, out);
 }
 
-bool compress_block(const std::vector<std::uint8_t>& rows, std::size_t index, std::string* out) {
-    if (!compress_block_at(rows, index, default_level, out)) return false;
-    const std::size_t size = std::min(block_size, rows.size() - index * block_size);
-    return out->size() * best_level_shrink >= size || compress_block_at(rows, index, best_level, out);
+bool compress_block(const compression_run& run, std::size_t index, std::string* out) {
+    if (!compress_block_at(run.rows, index, default_level, run.window_bits, out)) return false;
+    const std::size_t size = std::min(block_size, run.rows.size() - index * block_size);
+    return out->size() * best_level_shrink >= size ||
+           compress_block_at(run.rows, index, best_level, widest_window_bits, out);
 }
 
 bool filter_band(void* context, std::size_t band, char*, std::size_t) {
@@ -207,7 +223,7 @@ bool filter_band(void* context, std::size_t band, char*, std::size_t) {
 
 bool compress_one_block(void* context, std::size_t index, char*, std::size_t) {
     auto* run = static_cast<compression_run*>(context);
-    if (!compress_block(run->rows, index, &run->blocks[index])) run->failed = true;
+    if (!compress_block(*run, index, &run->blocks[index])) run->failed = true;
     return true;
 }
 
@@ -217,6 +233,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     compression_run run;
     run.width = width;
     run.height = height;
+    run.window_bits = default_window_bits(width);
     run.pixels = pixels;
     run.rows.resize((pixel_bytes * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
     const std::vector<std::uint8_t>& rows = run.rows;
@@ -233,7 +250,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     if (compressed < whole_stream_below * run.blocks.size() && run.blocks.size() > 1) {
         // Rows this even: one stream at the best level, quick on them.
         std::string whole;
-        if (!compress_range(rows, 0, rows.size(), best_level, &whole)) return false;
+        if (!compress_range(rows, 0, rows.size(), best_level, widest_window_bits, &whole)) return false;
         out->append(whole);
     } else {
         for (const std::string& block : run.blocks) out->append(block);
