@@ -41,8 +41,8 @@ void clear_vertex_normals(vertex_normals* normals, std::int64_t count);
 // sums, atomically: any worker may.
 void add_face_normal(vertex_normals* normals, const std::int64_t* index, const double* normal);
 
-// The most a normal's value along an axis counts, either way, in the sums'
-// units: a million large triangles around one vertex stay below 2^63.
+// The most a triangle's normal counts along an axis, either way, in the
+// sums' units.
 constexpr double largest_units = 4611686018427387904.0;  // 2^62
 
 // A normal's value already in the sums' units, held within largest_units
@@ -68,7 +68,8 @@ inline void add_one_workers_face_normal(vertex_normals* normals, std::int64_t a,
         to->store(static_cast<std::int64_t>(held + value), std::memory_order_relaxed);
     };
 #if defined(__SSE2__)
-    // x and y side by side: one load, addition and store for both.
+    // A vertex's x and y sums side by side: one load, addition and store
+    // for both, by the one worker that adds to them.
     const __m128i xy = _mm_set_epi64x(static_cast<long long>(y_units), static_cast<long long>(x_units));
     const auto add = [&](std::int64_t vertex) {
         std::atomic<std::int64_t>* sum = normals->sums.get() + 3 * vertex;
