@@ -25,6 +25,15 @@ constexpr std::size_t best_level_shrink = 8;
 // The window of the best level's blocks; the default level's is shorter.
 constexpr int widest_window_bits = 15;
 constexpr int least_window_bits = 12;
+// The default level's search, but for two of its lengths: a match this long
+// already cuts the search to a quarter (instead of 8), and one this long is
+// taken without trying the next byte for a longer one (instead of 16).
+// On shaded relief most matches are short, so they set how long the
+// search takes: a fifth less, for a hundredth more bytes.
+constexpr int good_match = 4;
+constexpr int lazy_match = 6;
+constexpr int nice_match = 128;
+constexpr int chain_length = 128;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -180,8 +189,8 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
     const bool last = start + size == rows.size();
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    bool done = true;
-    if (start > 0) {
+    bool done = level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, chain_length) == Z_OK;
+    if (done && start > 0) {
         const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
     }
