@@ -24,7 +24,17 @@ constexpr int best_level = 9;
 constexpr std::size_t best_level_shrink = 8;
 // The window of the best level's blocks; the default level's is shorter.
 constexpr int widest_window_bits = 15;
-constexpr int least_window_bits = 12;
+constexpr int least_window_bits = 14;
+constexpr std::size_t window_rows = 4;
+// The default level's search, but for two of its lengths: a match this long
+// already cuts the search to a quarter (instead of 8), and one this long is
+// taken without trying the next byte for a longer one (instead of 16).
+// On shaded relief most matches are short, so they set how long the
+// search takes: a third less, for a hundredth more bytes.
+constexpr int good_match = 4;
+constexpr int lazy_match = 6;
+constexpr int nice_match = 128;
+constexpr int chain_length = 128;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -151,14 +161,14 @@ constexpr int band_rows = 64;
 // as one stream: the few bytes each block's start and end cost would weigh.
 constexpr std::size_t whole_stream_below = 256;
 
-// The window of the default level's blocks: the least power of two that
-// reaches a byte's neighbour in the row above, and at least 4 KiB. On
-// shaded relief the matches are mostly there, and searching a window of
-// 32 KiB took most of the time for a twentieth of the size.
+// The window of the default level's blocks: 16 KiB, or 32 KiB where that
+// holds fewer than four rows. Most of a shaded relief's matches lie in the
+// rows just above; at 1,024 pixels a window of 32 KiB took a third longer to
+// search for a hundredth of the size.
 int default_window_bits(int width) {
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width) + 1;
     int bits = least_window_bits;
-    while (bits < widest_window_bits && (std::size_t{1} << bits) < row_size + pixel_bytes) ++bits;
+    while (bits < widest_window_bits && (std::size_t{1} << bits) < window_rows * row_size) ++bits;
     return bits;
 }
 
@@ -180,8 +190,8 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
     const bool last = start + size == rows.size();
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    bool done = true;
-    if (start > 0) {
+    bool done = level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, chain_length) == Z_OK;
+    if (done && start > 0) {
         const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A PNG file of 8-bit red, green and blue pixels, its rows filtered one by one
 // with the filter that suits each best and compressed by zlib (at its
-// default level over a window that reaches the row above, or its best over
-// 32 KiB where a block shrinks far), in blocks of a fixed size on every
+// default level over a window of a few rows, or its best over 32 KiB
+// where a block shrinks far), in blocks of a fixed size on every
 // worker at once (each block primed with the window before it, so little is
 // lost), so the same pixels give the same bytes on any number of workers
 // wherever the same zlib is linked.

@@ -1494,8 +1494,11 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
             mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
         }
     }
+    // At two sizes: the window of a block's search is longer for longer rows.
     const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
     ASSERT_EQ(preview.failure.status, 0);
+    const objmap::mesh_preview larger = preview_of(mesh.str(), -1, 1500);
+    ASSERT_EQ(larger.failure.status, 0);
     // And the picture of a mesh with nothing to draw, whose blocks would
     // each hold little more than their own start and end.
     const std::vector<std::uint8_t> empty(3 * 1024 * 1024, 0);
@@ -1504,6 +1507,7 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
         const std::uint8_t* pixels;
     };
     for (const picture& each : {picture{preview.view.width, preview.view.height, preview.pixels.data()},
+                                picture{larger.view.width, larger.view.height, larger.pixels.data()},
                                 picture{1024, 1024, empty.data()}}) {
         SCOPED_TRACE(each.width);
         std::string png;
