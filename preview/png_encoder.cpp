@@ -190,7 +190,8 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
     const bool last = start + size == rows.size();
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    bool done = level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, chain_length) == Z_OK;
+    bool done =
+        level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, chain_length) == Z_OK;
     if (done && start > 0) {
         const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
