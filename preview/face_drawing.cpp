@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "converter/parallel/mesh_parts.h"
 #include "converter/parallel/part_jobs.h"
@@ -93,15 +96,35 @@ bool is_repeat(const last_triangle& last, std::int64_t first, std::int64_t secon
            last.code == code && last.unknown == unknown;
 }
 
+// The square root, where the target has SSE2 as the one instruction: the
+// compiler otherwise may call the library's, which keeps errno, on every
+// triangle. The same correctly rounded value either way.
+inline double square_root(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(value)));
+#else
+    return std::sqrt(value);
+#endif
+}
+
+// Whether an index of the triangle names none of count vertices: one below
+// 0 is as large as no vertex count, unsigned.
+inline bool reaches_outside(std::int64_t count, std::int64_t first, std::int64_t second, std::int64_t third) {
+    const auto vertices = static_cast<std::uint64_t>(count);
+    return static_cast<std::uint64_t>(first) >= vertices || static_cast<std::uint64_t>(second) >= vertices ||
+           static_cast<std::uint64_t>(third) >= vertices;
+}
+
+// Whether two of the triangle's indices are equal.
+inline bool is_degenerate(std::int64_t first, std::int64_t second, std::int64_t third) {
+    return first == second || second == third || first == third;
+}
+
 // The fault kinds of a triangle, up to two (an index outside and two equal
 // ones); false when it has none, with the pixel centres its corners span in *box.
 bool find_faults(const drawing_run& run, const std::int64_t* index, int* kinds, corner_box* box) {
-    // An index below 0 is as large as no vertex count, unsigned.
-    const auto count = static_cast<std::uint64_t>(run.source.vertices->count);
-    const bool outside = static_cast<std::uint64_t>(index[0]) >= count ||
-                         static_cast<std::uint64_t>(index[1]) >= count ||
-                         static_cast<std::uint64_t>(index[2]) >= count;
-    const bool degenerate = index[0] == index[1] || index[1] == index[2] || index[0] == index[2];
+    const bool outside = reaches_outside(run.source.vertices->count, index[0], index[1], index[2]);
+    const bool degenerate = is_degenerate(index[0], index[1], index[2]);
     int found = 0;
     if (outside) kinds[found++] = fault_outside;
     if (degenerate) kinds[found++] = fault_degenerate;
@@ -180,7 +203,7 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     facing->net[0] += normal.x;
     facing->net[1] += normal.y;
     facing->net[2] += normal.z;
-    facing->total += std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    facing->total += square_root(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     if (run.pass.normals == nullptr) return;
     const int up = run.pass.up;
     const double upward = up == axis_x ? normal.x : up == axis_y ? normal.y : normal.z;
@@ -296,10 +319,8 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     const terrain_code code = target->code;
     const bool unknown = target->unknown;
     const bool repeat = is_repeat(*last, first, second, third, code, unknown);
-    // An index below 0 is as large as no vertex count, unsigned.
-    const auto count = static_cast<std::uint64_t>(run->source.vertices->count);
-    if (repeat || static_cast<std::uint64_t>(first) >= count || static_cast<std::uint64_t>(second) >= count ||
-        static_cast<std::uint64_t>(third) >= count || first == second || second == third || first == third) {
+    if (repeat || reaches_outside(run->source.vertices->count, first, second, third) ||
+        is_degenerate(first, second, third)) {
         return take_unusual_triangle(run, target, first, second, third, line, repeat);
     }
     // Each vertex's fault was found with its screen corner.
