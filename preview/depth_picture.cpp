@@ -103,20 +103,6 @@ constexpr int coarse_box_pixels = 4 * tile_side * tile_side;
 // it is worked out again from the tile's own pixels.
 constexpr std::uint32_t floor_refresh_every = 128;
 
-// The lowest height that every pixel of the tile holds now, 0 where one holds nothing.
-std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile_y) {
-    const int x0 = tile_x * tile_side;
-    const int y0 = tile_y * tile_side;
-    const int x1 = std::min(x0 + tile_side, picture.width);
-    const int y1 = std::min(y0 + tile_side, picture.height);
-    std::uint64_t lowest = ~std::uint64_t{0};
-    for (int y = y0; y < y1; ++y) {
-        const std::atomic<std::uint64_t>* cells = picture.cells.get() + static_cast<std::size_t>(y) * picture.width;
-        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, cells[x].load(std::memory_order_relaxed));
-    }
-    return static_cast<std::uint32_t>(lowest >> 32);
-}
-
 // The triangle's height as a plane over the picture, with how far the
 // pixels' own sums can stray from it, for weighing whole tiles at once.
 struct height_plane {
@@ -352,6 +338,29 @@ struct walk_axes {
     }
 };
 
+// The lowest height that every pixel of the tile holds now, 0 where one holds nothing.
+std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile_y) {
+    const int x0 = tile_x * tile_side;
+    const int y0 = tile_y * tile_side;
+    const int x1 = std::min(x0 + tile_side, picture.width);
+    const int y1 = std::min(y0 + tile_side, picture.height);
+    // The tile's rows are a row of the picture apart, and in a large picture
+    // each is a miss of its own: all of them are asked for before the first
+    // is waited on. Its cells in a row cover at most three lines of 64 bytes.
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint64_t>* cells = picture.cells.get() + static_cast<std::size_t>(y) * picture.width;
+        fetch_ahead(cells + x0);
+        fetch_ahead(cells + (x0 + x1) / 2);
+        fetch_ahead(cells + x1 - 1);
+    }
+    std::uint64_t lowest = ~std::uint64_t{0};
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint64_t>* cells = picture.cells.get() + static_cast<std::size_t>(y) * picture.width;
+        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, cells[x].load(std::memory_order_relaxed));
+    }
+    return static_cast<std::uint32_t>(lowest >> 32);
+}
+
 // Decides for each tile of the band that the triangle can reach whether it
 // lies below all the tile holds (below[] 1, else 0; -1 for the tiles it
 // can't reach), refreshing a tile's floor now and then from its pixels.
@@ -434,9 +443,10 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
     const int first_tile = left / tile_side;
     const int tile_count = right / tile_side - first_tile + 1;
     // Each tile of a band of rows: whether the triangle lies below all it
-    // holds (-1 not yet known), and its pixels inside. Most triangles span a
-    // tile or two: room on the stack for them.
-    constexpr int tiles_on_stack = 32;
+    // holds (-1 not yet known), and its pixels inside. Room on the stack for
+    // a row of tiles of pictures up to 8,192 pixels across: a sliver across
+    // a large picture would otherwise take two allocations of its own.
+    constexpr int tiles_on_stack = 512;
     signed char below_on_stack[tiles_on_stack];
     int covered_on_stack[tiles_on_stack];
     std::vector<signed char> below_held;

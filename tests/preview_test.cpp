@@ -275,6 +275,45 @@ struct named_corners {
     objmap::view_point corner[3];
 };
 
+// Draws each of the count shapes walked by rows and by columns into width x
+// height pictures, bare and over before, and expects the same cells; every
+// shape but "no area" draws something.
+void expect_walks_draw_alike(int width, int height, const named_corners* shapes, std::size_t count,
+                             const std::vector<objmap::drawn_triangle>& before) {
+    const objmap::height_span heights{0, 0.3};
+    for (const named_corners& one : std::vector<named_corners>(shapes, shapes + count)) {
+        objmap::drawn_triangle triangle;
+        for (int i = 0; i < 3; ++i) triangle.corner[i] = one.corner[i];
+        for (int i = 0; i < 3; ++i) {
+            triangle.normal[i][0] = 0.3 * i - 0.3;
+            triangle.normal[i][1] = 0.2;
+            triangle.normal[i][2] = 1;
+        }
+        triangle.colour = objmap::terrain_colour(5);
+        for (const bool held_before : {false, true}) {
+            objmap::depth_picture by_rows, by_columns;
+            ASSERT_TRUE(objmap::open_depth_picture(&by_rows, width, height, 1));
+            ASSERT_TRUE(objmap::open_depth_picture(&by_columns, width, height, 1));
+            for (const objmap::drawn_triangle& earlier : before) {
+                if (!held_before) break;
+                objmap::draw_triangle(&by_rows, earlier, heights);
+                objmap::draw_triangle(&by_columns, earlier, heights);
+            }
+            objmap::draw_triangle(&by_rows, triangle, heights, objmap::triangle_walk::by_rows);
+            objmap::draw_triangle(&by_columns, triangle, heights, objmap::triangle_walk::by_columns);
+            int drawn = 0, differ = 0;
+            for (int i = 0; i < width * height; ++i) {
+                drawn += by_rows.cells[i].load() != 0;
+                differ += by_rows.cells[i].load() != by_columns.cells[i].load();
+            }
+            EXPECT_EQ(differ, 0) << one.name << (held_before ? ", over earlier triangles" : "");
+            if (!held_before) {
+                EXPECT_EQ(drawn == 0, std::string(one.name) == "no area") << one.name;
+            }
+        }
+    }
+}
+
 // A triangle walked by columns draws the pixels it draws walked by rows, over
 // what a picture of another width than height already holds: slivers thin,
 // steep and flat, sides along rows and columns through pixel centres, corners
@@ -311,38 +350,32 @@ TEST(PreviewPicture, ATriangleWalkedByColumnsDrawsWhatItDrawsByRows) {
         triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(i % 14));
         before.push_back(triangle);
     }
-    const objmap::height_span heights{0, 0.3};
-    for (const named_corners& one : shapes) {
-        objmap::drawn_triangle triangle;
-        for (int i = 0; i < 3; ++i) triangle.corner[i] = one.corner[i];
-        for (int i = 0; i < 3; ++i) {
-            triangle.normal[i][0] = 0.3 * i - 0.3;
-            triangle.normal[i][1] = 0.2;
-            triangle.normal[i][2] = 1;
-        }
-        triangle.colour = objmap::terrain_colour(5);
-        for (const bool held_before : {false, true}) {
-            objmap::depth_picture by_rows, by_columns;
-            ASSERT_TRUE(objmap::open_depth_picture(&by_rows, width, height, 1));
-            ASSERT_TRUE(objmap::open_depth_picture(&by_columns, width, height, 1));
-            for (const objmap::drawn_triangle& earlier : before) {
-                if (!held_before) break;
-                objmap::draw_triangle(&by_rows, earlier, heights);
-                objmap::draw_triangle(&by_columns, earlier, heights);
-            }
-            objmap::draw_triangle(&by_rows, triangle, heights, objmap::triangle_walk::by_rows);
-            objmap::draw_triangle(&by_columns, triangle, heights, objmap::triangle_walk::by_columns);
-            int drawn = 0, differ = 0;
-            for (int i = 0; i < width * height; ++i) {
-                drawn += by_rows.cells[i].load() != 0;
-                differ += by_rows.cells[i].load() != by_columns.cells[i].load();
-            }
-            EXPECT_EQ(differ, 0) << one.name << (held_before ? ", over earlier triangles" : "");
-            if (!held_before) {
-                EXPECT_EQ(drawn == 0, std::string(one.name) == "no area") << one.name;
-            }
-        }
+    expect_walks_draw_alike(width, height, shapes, sizeof shapes / sizeof shapes[0], before);
+}
+
+// A band's tiles are kept on the stack up to a row of the widest picture the
+// program draws; a picture wider still has them allocated. Slivers across
+// such a picture, walked by rows (their tiles allocated) and by columns (on
+// the stack), bare and over a sliver along it that passes tiles over, draw
+// the same pixels.
+TEST(PreviewPicture, ASliverAcrossMoreTilesThanTheStackHoldsDrawsWhatItDrawsByColumns) {
+    constexpr int width = 8300, height = 40;
+    const named_corners slivers[] = {
+        {"along the picture", {{0.5, 10.2, 0.0f}, {8299.0, 12.4, 2.0f}, {8299.0, 13.9, 1.0f}}},
+        {"falling across it", {{-40.0, 2.0, 2.0f}, {-40.0, 6.0, 1.5f}, {8350.0, 38.5, 0.0f}}},
+        {"from both edges", {{0.2, 30.0, 1.0f}, {8299.8, 20.0, 1.0f}, {4000.0, 24.5, 3.0f}}},
+    };
+    objmap::drawn_triangle earlier;
+    earlier.corner[0] = {0.5, 0.5, 1.2f};
+    earlier.corner[1] = {8299.5, 0.5, 1.2f};
+    earlier.corner[2] = {4150.0, 39.5, 1.2f};
+    for (auto& normal : earlier.normal) {
+        normal[0] = 0;
+        normal[1] = 0;
+        normal[2] = 1;
     }
+    earlier.colour = objmap::terrain_colour(2);
+    expect_walks_draw_alike(width, height, slivers, sizeof slivers / sizeof slivers[0], {earlier});
 }
 
 // Normals handed over by a triangle's corner_normals, counting the calls.
