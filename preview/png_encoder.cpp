@@ -35,6 +35,14 @@ constexpr int good_match = 4;
 constexpr int lazy_match = 6;
 constexpr int nice_match = 128;
 constexpr int chain_length = 128;
+// Pictures larger than the default size's 1024 x 1024 are mostly relief
+// drawn finer than its mesh: rows much like the ones above, whose bytes
+// repeat all along the row, so that a search of 128 positions stays in the
+// row and misses the long match a row up (at 2,048 pixels a fifth larger
+// than zlib's best). Four times the chain, over 32 KiB, reaches it, for
+// about twice the time.
+constexpr std::size_t long_search_above = std::size_t{1024} * 1024;
+constexpr int long_chain_length = 512;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -161,37 +169,53 @@ constexpr int band_rows = 64;
 // as one stream: the few bytes each block's start and end cost would weigh.
 constexpr std::size_t whole_stream_below = 256;
 
-// The window of the default level's blocks: 16 KiB, or 32 KiB where that
-// holds fewer than four rows. Most of a shaded relief's matches lie in the
-// rows just above; at 1,024 pixels a window of 32 KiB took a third longer to
-// search for a hundredth of the size.
-int default_window_bits(int width) {
+// The default level's search: how far back, and how many positions.
+struct default_search {
+    int window_bits = widest_window_bits;
+    int chain = chain_length;
+};
+
+// The default level's search for a picture: over 16 KiB, or 32 KiB where that
+// holds fewer than four rows, 128 positions; over 32 KiB and a longer chain
+// on pictures larger than the default size's. Most of a shaded relief's
+// matches lie in the rows just above; at 1,024 pixels a window of 32 KiB took
+// a third longer to search for a hundredth of the size.
+default_search choose_default_search(int width, int height) {
+    default_search search;
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > long_search_above) {
+        search.chain = long_chain_length;
+        return search;
+    }
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width) + 1;
-    int bits = least_window_bits;
-    while (bits < widest_window_bits && (std::size_t{1} << bits) < window_rows * row_size) ++bits;
-    return bits;
+    search.window_bits = least_window_bits;
+    while (search.window_bits < widest_window_bits && (std::size_t{1} << search.window_bits) < window_rows * row_size) {
+        ++search.window_bits;
+    }
+    return search;
 }
 
 struct compression_run {
     int width = 0;
     int height = 0;
-    int window_bits = widest_window_bits;  // of the default level's blocks
+    default_search search;  // of the default level's blocks
     const std::uint8_t* pixels = nullptr;
     std::vector<std::uint8_t> rows;  // the filtered rows
     std::vector<std::string> blocks;
     std::atomic<bool> failed{false};
 };
 
-// The rows' bytes [start, start + size) as raw deflate with a window of
-// 2^window_bits bytes, primed with the window before them; all but the last
-// range end on a byte, so the ranges follow one another.
+// The rows' bytes [start, start + size) as raw deflate, the default level
+// searching as search says and the best one over 32 KiB, primed with the
+// window before them; all but the last range end on a byte, so the ranges
+// follow one another.
 bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size, int level,
-                    int window_bits, std::string* out) {
+                    const default_search& search, std::string* out) {
     const bool last = start + size == rows.size();
+    const int window_bits = level == default_level ? search.window_bits : widest_window_bits;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     bool done =
-        level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, chain_length) == Z_OK;
+        level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, search.chain) == Z_OK;
     if (done && start > 0) {
         const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
@@ -211,17 +235,15 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
 }
 
 // Block index of the rows, as compress_range gives it.
-bool compress_block_at(const std::vector<std::uint8_t>& rows, std::size_t index, int level, int window_bits,
-                       std::string* out) {
+bool compress_block_at(const compression_run& run, std::size_t index, int level, std::string* out) {
     const std::size_t start = index * block_size;
-    return compress_range(rows, start, std::min(block_size, rows.size() - start), level, window_bits, out);
+    return compress_range(run.rows, start, std::min(block_size, run.rows.size() - start), level, run.search, out);
 }
 
 bool compress_block(const compression_run& run, std::size_t index, std::string* out) {
-    if (!compress_block_at(run.rows, index, default_level, run.window_bits, out)) return false;
+    if (!compress_block_at(run, index, default_level, out)) return false;
     const std::size_t size = std::min(block_size, run.rows.size() - index * block_size);
-    return out->size() * best_level_shrink >= size ||
-           compress_block_at(run.rows, index, best_level, widest_window_bits, out);
+    return out->size() * best_level_shrink >= size || compress_block_at(run, index, best_level, out);
 }
 
 bool filter_band(void* context, std::size_t band, char*, std::size_t) {
@@ -244,7 +266,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     compression_run run;
     run.width = width;
     run.height = height;
-    run.window_bits = default_window_bits(width);
+    run.search = choose_default_search(width, height);
     run.pixels = pixels;
     run.rows.resize((pixel_bytes * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
     const std::vector<std::uint8_t>& rows = run.rows;
@@ -261,7 +283,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     if (compressed < whole_stream_below * run.blocks.size() && run.blocks.size() > 1) {
         // Rows this even: one stream at the best level, quick on them.
         std::string whole;
-        if (!compress_range(rows, 0, rows.size(), best_level, widest_window_bits, &whole)) return false;
+        if (!compress_range(rows, 0, rows.size(), best_level, run.search, &whole)) return false;
         out->append(whole);
     } else {
         for (const std::string& block : run.blocks) out->append(block);

@@ -1527,11 +1527,15 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
             mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
         }
     }
-    // At two sizes: the window of a block's search is longer for longer rows.
+    // At three sizes: the window of a block's search is longer for longer
+    // rows, and its chain longer for pictures larger than the default size's,
+    // whose relief is finer than the mesh.
     const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
     ASSERT_EQ(preview.failure.status, 0);
     const objmap::mesh_preview larger = preview_of(mesh.str(), -1, 1500);
     ASSERT_EQ(larger.failure.status, 0);
+    const objmap::mesh_preview wide = preview_of(mesh.str(), -1, 2048);
+    ASSERT_EQ(wide.failure.status, 0);
     // And the picture of a mesh with nothing to draw, whose blocks would
     // each hold little more than their own start and end.
     const std::vector<std::uint8_t> empty(3 * 1024 * 1024, 0);
@@ -1541,6 +1545,7 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
     };
     for (const picture& each : {picture{preview.view.width, preview.view.height, preview.pixels.data()},
                                 picture{larger.view.width, larger.view.height, larger.pixels.data()},
+                                picture{wide.view.width, wide.view.height, wide.pixels.data()},
                                 picture{1024, 1024, empty.data()}}) {
         SCOPED_TRACE(each.width);
         std::string png;
@@ -1551,7 +1556,7 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
         uLongf best_size = static_cast<uLongf>(best.size());
         ASSERT_EQ(compress2(best.data(), &best_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
         const double file_at_best = static_cast<double>(png.size() - idat_size + best_size);
-        EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best);
+        EXPECT_LE(static_cast<double>(png.size()), 1.15 * file_at_best) << static_cast<double>(png.size()) / file_at_best;
     }
 }
 
