@@ -409,7 +409,7 @@ wine_leg() {
   echo
   echo "== Wine leg results ($name, medians of $runs runs; one CPU = $one_cpu; all CPUs = $all_cpus)"
   printf '%-22s %12s %12s %14s %14s\n' program "one CPU s" "all CPUs s" "one CPU MiB" "all CPUs MiB"
-  awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v l1p="$l1p" -v e1p="$e1p" -v lap="$lap" -v eap="$eap" 'BEGIN {
+  awk -v l1="$l1" -v e1="$e1" -v la="$la" -v ea="$ea" -v es="$es" -v l1p="$l1p" -v e1p="$e1p" -v lap="$lap" -v eap="$eap" 'BEGIN {
     printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "Linux build", l1, la, l1p / 1024, lap / 1024
     printf "%-22s %12.3f %12.3f %14.2f %14.2f\n", "objmap.exe under Wine", e1, ea, e1p / 1024, eap / 1024
     printf "exe / Linux: one CPU %.2f, all CPUs %.2f\n", e1 / l1, ea / la
