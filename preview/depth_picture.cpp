@@ -95,10 +95,6 @@ double find_crossing(const side_crossing& side, double y) { return side.at + (y 
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
-// A triangle whose box holds more pixels than this is first weighed tile by
-// tile against what the tiles hold; a smaller one goes straight to its pixels.
-constexpr int coarse_box_pixels = 4 * tile_side * tile_side;
-
 // How many times a tile's floor can fail to reject a large triangle before
 // it is worked out again from the tile's own pixels.
 constexpr std::uint32_t floor_refresh_every = 128;
@@ -665,7 +661,7 @@ void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         return;
     }
     height_plane plane;
-    if ((right - left + 1) * (bottom - top + 1) > coarse_box_pixels) {
+    if ((right - left + 1) * (bottom - top + 1) > weighed_box_pixels) {
         plane = find_height_plane(*picture, a, b, c, sign, whole);
     }
     if (plane.usable) {

@@ -20,6 +20,10 @@ namespace objmap {
 // Pixels along each side of a tile.
 constexpr int tile_side = 16;
 
+// A triangle whose box holds more pixels than this is first weighed tile by
+// tile against what the tiles hold; a smaller one goes straight to its pixels.
+constexpr int weighed_box_pixels = 4 * tile_side * tile_side;
+
 struct depth_picture {
     int width = 0;
     int height = 0;

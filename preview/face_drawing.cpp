@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,7 @@ struct part_faces {
     facing_sums facing;          // how the other faces face
     part_triangles triangles;    // for the survey
     std::vector<kept_triangle> kept;
+    std::vector<ranked_triangle> large;   // drawn after the others, highest first
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     part_verdict verdict;
@@ -63,6 +65,8 @@ struct drawing_run {
     std::vector<part_faces> parts;
     std::atomic<std::int64_t> kept_room{0};  // kept triangles the parts have taken room for
     std::atomic<bool> kept_too_many{false};
+    std::atomic<std::int64_t> large_count{0};  // large triangles the parts have ranked
+    bool ranks_large = true;  // a kept triangle's corners fit in 32 bits
 };
 
 // Twice the area of a triangle seen along each axis, with the sign of the
@@ -302,10 +306,51 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
 }
 
-// Keeps or draws a triangle without a fault whose box holds a pixel centre.
+// Large triangles ranked at most, for all parts: 40 MB. A file of more
+// has the rest drawn in its own order.
+constexpr std::int64_t large_limit = std::int64_t{1} << 21;
+
+// Whether a triangle's box, from its corners' records, holds more pixel
+// centres than are weighed tile by tile.
+bool is_large(const drawing_run& run, const std::int64_t* index) {
+    const screen_corner* corners = run.style->corners;
+    const corner_box box = span_corners(corners[index[0]], corners[index[1]], corners[index[2]]);
+    const std::int64_t columns = std::min(box.right, run.picture->width - 1) - std::max(box.left, 0) + 1;
+    const std::int64_t rows = std::min(box.bottom, run.picture->height - 1) - std::max(box.top, 0) + 1;
+    return columns * rows > weighed_box_pixels;
+}
+
+// Keeps a large triangle with its highest corner, to be drawn after the
+// others; false when there is no room left for it.
+bool rank_triangle(drawing_run* run, std::vector<ranked_triangle>* large, const std::int64_t* index,
+                   terrain_code code, bool unknown) {
+    if (run->large_count.fetch_add(1, std::memory_order_relaxed) >= large_limit) return false;
+    const float* coordinates = run->source.vertices->coordinates.get();
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        const float height = project_point(*run->style->view, coordinates + 3 * index[i]).height;
+        if (height > highest) highest = height;
+    }
+    try {
+        large->push_back(ranked_triangle{{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
+                                           static_cast<std::uint32_t>(index[2])},
+                                          code, unknown},
+                                         highest});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Keeps or draws a triangle without a fault whose box holds a pixel centre;
+// a large one is ranked to be drawn after the others.
 [[gnu::noinline]] void take_drawn_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
                                            std::int64_t second, std::int64_t third) {
     const std::int64_t index[3] = {first, second, third};
+    if (run->ranks_large && is_large(*run, index) &&
+        rank_triangle(run, &target->own->large, index, target->code, target->unknown)) {
+        return;
+    }
     if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, target->code, target->unknown);
     draw_one(run->source, *run->style, run->picture, index, target->code, target->unknown);
 }
@@ -506,6 +551,50 @@ bool run_face_pass(drawing_run* run, run_failure* failure) {
     return true;
 }
 
+// The parts' large triangles, highest first: in file order where their
+// highest corners are level, so the order is the same on any workers.
+std::vector<ranked_triangle> rank_highest_first(std::vector<part_faces>* parts) {
+    std::vector<ranked_triangle> large;
+    for (part_faces& part : *parts) {
+        large.insert(large.end(), part.large.begin(), part.large.end());
+        part.large = std::vector<ranked_triangle>();
+    }
+    std::stable_sort(large.begin(), large.end(),
+                     [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
+    return large;
+}
+
+// Large triangles a drawing job takes: they are few, and each may be long to draw.
+constexpr std::size_t ranked_triangles_a_job = 16;
+
+struct ranked_drawing {
+    const face_source* source = nullptr;
+    const drawing_style* style = nullptr;
+    const std::vector<ranked_triangle>* large = nullptr;
+    depth_picture* picture = nullptr;
+};
+
+bool draw_ranked_run(void* context, std::size_t index, char*, std::size_t) {
+    const auto* drawing = static_cast<const ranked_drawing*>(context);
+    const std::size_t end = std::min(drawing->large->size(), (index + 1) * ranked_triangles_a_job);
+    for (std::size_t i = index * ranked_triangles_a_job; i < end; ++i) {
+        const kept_triangle& triangle = (*drawing->large)[i].triangle;
+        const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
+        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
+    }
+    return true;
+}
+
+// Draws large triangles in their order, on up to thread_count workers: the
+// jobs are taken in order, so the highest are drawn first on any number.
+void draw_ranked_triangles(const face_source& source, const drawing_style& style,
+                           const std::vector<ranked_triangle>& large, int thread_count, depth_picture* picture) {
+    if (large.empty()) return;
+    ranked_drawing drawing{&source, &style, &large, picture};
+    const std::size_t jobs = (large.size() + ranked_triangles_a_job - 1) / ranked_triangles_a_job;
+    run_part_jobs(jobs, job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run, &drawing);
+}
+
 }  // namespace
 
 void take_faces(const face_source& source, const drawing_style& style, const face_pass& pass, depth_picture* picture,
@@ -516,8 +605,9 @@ void take_faces(const face_source& source, const drawing_style& style, const fac
     run.pass = pass;
     run.picture = picture;
     // A kept triangle's corners are held in 32 bits.
-    if (pass.kept != nullptr && source.vertices->count > std::int64_t{UINT32_MAX}) {
+    if (source.vertices->count > std::int64_t{UINT32_MAX}) {
         run.kept_too_many.store(true, std::memory_order_relaxed);
+        run.ranks_large = false;
     }
     if (!run_face_pass(&run, failure)) return;
     for (part_faces& part : run.parts) triangles->push_back(std::move(part.triangles));
@@ -539,12 +629,17 @@ void take_faces(const face_source& source, const drawing_style& style, const fac
             }
         }
     }
-    if (pass.kept != nullptr) {
-        pass.kept->complete = !run.kept_too_many.load(std::memory_order_relaxed);
-        pass.kept->of_part.clear();
-        if (pass.kept->complete) {
-            for (part_faces& part : run.parts) pass.kept->of_part.push_back(std::move(part.kept));
-        }
+    std::vector<ranked_triangle> large = rank_highest_first(&run.parts);
+    if (pass.kept == nullptr) {
+        draw_ranked_triangles(source, style, large, source.plan->thread_count, picture);
+        return;
+    }
+    pass.kept->complete = !run.kept_too_many.load(std::memory_order_relaxed);
+    pass.kept->of_part.clear();
+    pass.kept->large.clear();
+    if (pass.kept->complete) {
+        for (part_faces& part : run.parts) pass.kept->of_part.push_back(std::move(part.kept));
+        pass.kept->large = std::move(large);
     }
 }
 
@@ -616,6 +711,7 @@ void draw_kept_triangles(const face_source& source, const drawing_style& style, 
     }
     run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_run,
                   &drawing);
+    draw_ranked_triangles(source, style, kept.large, thread_count, picture);
 }
 
 }  // namespace objmap

@@ -70,11 +70,22 @@ struct kept_triangle {
     bool unknown;
 };
 
-// The triangles kept, each part's in file order. Their number is held to
-// limit; a pass that would keep more keeps none (complete false), and the
-// triangles are then drawn by a pass of their own.
+// A triangle drawn after the others, highest first: one whose box holds
+// more pixels than are weighed tile by tile. In that order one that lies
+// under those before it is passed over by the tiles' floors, however the
+// file orders them; drawn lowest first, each would be drawn whole.
+struct ranked_triangle {
+    kept_triangle triangle;
+    float highest;  // its highest corner's height
+};
+
+// The triangles kept, each part's in file order, and the large ones highest
+// first. Their number is held to limit; a pass that would keep more keeps
+// none (complete false), and the triangles are then drawn by a pass of
+// their own.
 struct kept_triangles {
     std::vector<std::vector<kept_triangle>> of_part;
+    std::vector<ranked_triangle> large;
     std::int64_t limit = 0;
     bool complete = false;
 };
@@ -87,7 +98,8 @@ struct kept_triangles {
 // normal to its corners' sums in normals, unless that is nullptr, turned to
 // the positive side of up, so that triangles whose corners turn either way
 // light alike. It keeps the triangles to draw in kept, unless that is
-// nullptr, and otherwise draws them straight away.
+// nullptr, and otherwise draws them: the large ones highest first once the
+// faces are read, the others straight away.
 struct face_pass {
     facing_sums* facing = nullptr;
     vertex_normals* normals = nullptr;

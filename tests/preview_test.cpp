@@ -131,6 +131,70 @@ TEST(PreviewPicture, EachTriangleHasItsCodesColourAndTheBackgroundStays) {
     }
 }
 
+// Six large triangles stacked over one another, each smaller and higher
+// than the one before and of a code of its own, along the same long side:
+// the picture shows a ring of each, whatever order the file gives them in,
+// in parts or whole, kept or drawn as read, smooth or flat. They are drawn
+// highest first, so the reading order is the one of the six that makes
+// the drawing pass over the most.
+TEST(PreviewPicture, StackedLargeTrianglesInAnyOrderShowTheHighestWithItsCode) {
+    struct layer {
+        const char* material;
+        objmap::rgb_colour colour;
+    };
+    // Sand lowest, where lighter would pass white.
+    const layer layers[] = {{"desert", objmap::terrain_colour(5)},      {"riverford", objmap::terrain_colour(8)},
+                            {"snowy_plain", objmap::terrain_colour(3)}, {"snow", objmap::terrain_colour(4)},
+                            {"forest", objmap::terrain_colour(11)},     {"tar", objmap::unknown_material_colour}};
+    // Layer i at height i: corners (i, i), (20 - i, i) and (i, 20 - i), and
+    // the first again, for a second triangle over the first that holds its
+    // other corners: it waits for them where a part starts at it.
+    const auto stack_in = [&](const std::vector<int>& order) {
+        std::string mesh;
+        int vertices = 0;
+        for (int i : order) {
+            const std::string corner = std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + "\n";
+            mesh += "v " + corner + "v " + std::to_string(20 - i) + " " + std::to_string(i) + " " +
+                    std::to_string(i) + "\nv " + std::to_string(i) + " " + std::to_string(20 - i) + " " +
+                    std::to_string(i) + "\nv " + corner;
+            mesh += "usemtl " + std::string(layers[i].material) + "\n";
+            mesh += "f " + std::to_string(vertices + 1) + " " + std::to_string(vertices + 2) + " " +
+                    std::to_string(vertices + 3) + "\nf " + std::to_string(vertices + 4) + "\n";
+            vertices += 4;
+        }
+        return mesh;
+    };
+    const std::vector<int> lowest_first = {0, 1, 2, 3, 4, 5};
+    const std::vector<int> highest_first = {5, 4, 3, 2, 1, 0};
+    const std::vector<int> shuffled = {2, 5, 0, 3, 1, 4};
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "smooth");
+        const objmap::mesh_preview reference = preview_of(stack_in(highest_first), -1, 200, 1, usual_part_size, flat);
+        ASSERT_EQ(reference.failure.status, 0);
+        ASSERT_EQ(reference.view.up, objmap::axis_z);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(layers[i].material);
+            EXPECT_TRUE(is_shade_of(pixel_of_point(reference, i + 0.5f, i + 0.5f, 0), layers[i].colour));
+            EXPECT_TRUE(is_shade_of(pixel_of_point(reference, 19.5f - 2 * i, i + 0.2f, 0), layers[i].colour));
+        }
+        for (const std::vector<int>* order : {&lowest_first, &highest_first, &shuffled}) {
+            for (int threads : {1, 3}) {
+                for (std::uint64_t part_size : {usual_part_size, std::uint64_t{40}}) {
+                    for (std::int64_t kept : {objmap::kept_by_picture, std::int64_t{0}}) {
+                        SCOPED_TRACE(testing::Message() << (*order)[0] << " first, " << threads << " threads, "
+                                                        << part_size << " bytes a part, " << kept << " kept");
+                        const objmap::mesh_preview preview =
+                            preview_of(stack_in(*order), -1, 200, threads, part_size, flat, kept);
+                        ASSERT_EQ(preview.failure.status, 0);
+                        EXPECT_EQ(preview.faults.drawn, 12);
+                        EXPECT_TRUE(preview.pixels == reference.pixels);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
     const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
     for (bool flat : {false, true}) {
