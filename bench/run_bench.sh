@@ -304,6 +304,16 @@ if [ "$(cat "$slivers/arguments" 2>/dev/null)" != "460000 $seed" ]; then
 fi
 preview_leg slivers
 
+# Large triangles stacked over half the picture, each higher than the one
+# before: drawn in file order, each would be drawn whole.
+stack=$cache/stack
+if [ "$(cat "$stack/arguments" 2>/dev/null)" != "100000" ]; then
+  mkdir -p "$stack"
+  "$(pwd)/build-bench/bench/generate_stack" 100000 "$stack/map.obj"
+  echo "100000" > "$stack/arguments"
+fi
+preview_leg stack
+
 # objmap-reverse on the 500 MB mesh's map.txt beside objmap on its map.obj,
 # each held to one CPU (the first of the shell's) and then on all CPUs, runs alternating:
 # wall seconds and peak memory, and the ratio to objmap. Every run must write
