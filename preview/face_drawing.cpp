@@ -243,7 +243,7 @@ inline void keep_triangle(drawing_run* run, std::vector<kept_triangle>* kept, co
     if (kept->size() == kept->capacity() && !make_kept_room(run, kept)) return;
     kept->push_back(kept_triangle{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
                                    static_cast<std::uint32_t>(index[2])},
-                                  code, unknown});
+                                  static_cast<std::uint8_t>(code), unknown});
 }
 
 // Notes the faults of a triangle with some, and marks its corners.
@@ -334,7 +334,7 @@ bool rank_triangle(drawing_run* run, std::vector<ranked_triangle>* large, const 
     try {
         large->push_back(ranked_triangle{{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
                                            static_cast<std::uint32_t>(index[2])},
-                                          code, unknown},
+                                          static_cast<std::uint8_t>(code), unknown},
                                          highest});
     } catch (const std::bad_alloc&) {
         return false;
@@ -551,16 +551,19 @@ bool run_face_pass(drawing_run* run, run_failure* failure) {
     return true;
 }
 
-// The parts' large triangles, highest first: in file order where their
-// highest corners are level, so the order is the same on any workers.
+// The parts' large triangles, highest first. Sorted in place: the order of
+// level ones changes no pixel.
 std::vector<ranked_triangle> rank_highest_first(std::vector<part_faces>* parts) {
+    std::size_t count = 0;
+    for (const part_faces& part : *parts) count += part.large.size();
     std::vector<ranked_triangle> large;
+    large.reserve(count);
     for (part_faces& part : *parts) {
         large.insert(large.end(), part.large.begin(), part.large.end());
         part.large = std::vector<ranked_triangle>();
     }
-    std::stable_sort(large.begin(), large.end(),
-                     [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
+    std::sort(large.begin(), large.end(),
+              [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
     return large;
 }
 

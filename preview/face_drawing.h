@@ -66,7 +66,7 @@ struct drawing_style {
 // without a fault whose box holds a pixel centre.
 struct kept_triangle {
     std::uint32_t index[3];
-    terrain_code code;
+    std::uint8_t code;  // its terrain code, 0 to 15: a byte keeps it to 16 bytes
     bool unknown;
 };
 
