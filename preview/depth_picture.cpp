@@ -618,16 +618,17 @@ pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& 
 }
 
 // Draws a triangle as draw_triangle does, its corners' normals found by later
-// where it isn't nullptr, only once a pixel of it is to be drawn.
-void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
-                      triangle_walk walk, const corner_normals* later) {
+// where it isn't nullptr, only once a pixel of it is to be drawn; false for
+// a large one left undrawn (leaves_large).
+bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                      triangle_walk walk, const corner_normals* later, bool leaves_large) {
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
     const view_point& c = triangle.corner[2];
     const double area = edge_side(a, b, c.x, c.y);
-    if (area == 0 || std::isnan(area)) return;
+    if (area == 0 || std::isnan(area)) return true;
     int left, right, top, bottom;
-    if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return;
+    if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return true;
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
@@ -635,13 +636,15 @@ void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         // The short way of most kept triangles of a large mesh: one pixel
         // centre in the box, and as often outside the triangle as inside.
         pixel_weights weights;
-        if (!weigh_pixel(triangle, sign, left + 0.5, top + 0.5, &weights)) return;
+        if (!weigh_pixel(triangle, sign, left + 0.5, top + 0.5, &weights)) return true;
         std::atomic<std::uint64_t>* cell = picture->cells.get() + static_cast<std::size_t>(top) * picture->width + left;
         const pixel_drawing drawing = start_drawing(*picture, triangle, heights, sign, whole, later);
         const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
         if (held < drawing.above_all) draw_inside<true>(drawing, weights, held, cell);
-        return;
+        return true;
     }
+    const int box_pixels = (right - left + 1) * (bottom - top + 1);
+    if (leaves_large && box_pixels > weighed_box_pixels) return false;
     pixel_drawing drawing = start_drawing(*picture, triangle, heights, sign, whole, nullptr);
     const std::uint32_t lowest_order = height_order(drawing.lowest);
     const std::uint32_t highest_order = height_order(drawing.highest);
@@ -651,17 +654,17 @@ void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         later->find(later->context, lit.normal);
         drawing.triangle = &lit;
     }
-    if ((right - left + 1) * (bottom - top + 1) <= small_box_pixels) {
+    if (box_pixels <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
             for (int column = left; column <= right; ++column) {
                 draw_pixel<false>(drawing, column + 0.5, row + 0.5, &cells[column]);
             }
         }
-        return;
+        return true;
     }
     height_plane plane;
-    if ((right - left + 1) * (bottom - top + 1) > weighed_box_pixels) {
+    if (box_pixels > weighed_box_pixels) {
         plane = find_height_plane(*picture, a, b, c, sign, whole);
     }
     if (plane.usable) {
@@ -675,18 +678,19 @@ void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
     } else {
         draw_by_bands<false>(picture, drawing, box, plane, lowest_order, highest_order);
     }
+    return true;
 }
 
 }  // namespace
 
 void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
                    triangle_walk walk) {
-    draw_triangle_in(picture, triangle, heights, walk, nullptr);
+    draw_triangle_in(picture, triangle, heights, walk, nullptr, false);
 }
 
-void draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
-                                   const corner_normals& normals, triangle_walk walk) {
-    draw_triangle_in(picture, triangle, heights, walk, &normals);
+bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                                   const corner_normals& normals, bool leaves_large, triangle_walk walk) {
+    return draw_triangle_in(picture, triangle, heights, walk, &normals, leaves_large);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

@@ -75,8 +75,11 @@ struct corner_normals {
 // Draws a triangle as draw_triangle does, but for its corners' normals, which
 // normals finds once a pixel of it is to be drawn: most kept triangles of a
 // large mesh hold one pixel centre, half of them outside, and draw nothing.
-void draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
-                                   const corner_normals& normals, triangle_walk walk = triangle_walk::chosen);
+// With leaves_large, one whose box holds more than weighed_box_pixels pixels
+// is left undrawn, for the caller to draw later: false then.
+bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                                   const corner_normals& normals, bool leaves_large = false,
+                                   triangle_walk walk = triangle_walk::chosen);
 
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);

@@ -42,6 +42,15 @@ struct last_triangle {
     int faults[2] = {-1, -1};  // the fault kinds it had, -1 for none
 };
 
+// A triangle drawn after the others, highest first: one whose box holds
+// more pixels than are weighed tile by tile. In that order one that lies
+// under those before it is passed over by the tiles' floors, however the
+// file orders them; drawn lowest first, each would be drawn whole.
+struct ranked_triangle {
+    kept_triangle triangle;
+    float highest;  // its highest corner's height
+};
+
 struct part_faces {
     std::vector<waiting_face> waiting;
     normal_window window;  // the normals it adds, while measuring
@@ -181,9 +190,10 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     }
 }
 
-// Draws a triangle without a fault whose box holds a pixel centre.
-[[gnu::noinline]] void draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
-                                const std::int64_t* index, terrain_code code, bool unknown) {
+// Draws a triangle without a fault whose box holds a pixel centre; with
+// leaves_large, a large one is left undrawn: false then.
+[[gnu::noinline]] bool draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
+                                const std::int64_t* index, terrain_code code, bool unknown, bool leaves_large) {
     triangle_corners corners;
     corners.style = &style;
     corners.index = index;
@@ -194,7 +204,66 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     corner_normals normals;
     normals.find = find_corner_normals;
     normals.context = &corners;
-    draw_triangle_finding_normals(picture, triangle, style.heights, normals);
+    return draw_triangle_finding_normals(picture, triangle, style.heights, normals, leaves_large);
+}
+
+// The height of a triangle's highest corner.
+float find_highest_corner(const face_source& source, const drawing_style& style, const std::int64_t* index) {
+    const float* coordinates = source.vertices->coordinates.get();
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        const float height = project_point(*style.view, coordinates + 3 * index[i]).height;
+        if (height > highest) highest = height;
+    }
+    return highest;
+}
+
+// Puts large triangles in order, highest first, into one list: the order of
+// level ones changes no pixel.
+template <typename holder>
+std::vector<ranked_triangle> gather_highest_first(std::vector<holder>* holders) {
+    std::size_t count = 0;
+    for (const holder& each : *holders) count += each.large.size();
+    std::vector<ranked_triangle> large;
+    large.reserve(count);
+    for (holder& each : *holders) {
+        large.insert(large.end(), each.large.begin(), each.large.end());
+        each.large = std::vector<ranked_triangle>();
+    }
+    std::sort(large.begin(), large.end(),
+              [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
+    return large;
+}
+
+// Large triangles a drawing job takes: they are few, and each may be long to draw.
+constexpr std::size_t ranked_triangles_a_job = 16;
+
+struct ranked_drawing {
+    const face_source* source = nullptr;
+    const drawing_style* style = nullptr;
+    const std::vector<ranked_triangle>* large = nullptr;
+    depth_picture* picture = nullptr;
+};
+
+bool draw_ranked_run(void* context, std::size_t index, char*, std::size_t) {
+    const auto* drawing = static_cast<const ranked_drawing*>(context);
+    const std::size_t end = std::min(drawing->large->size(), (index + 1) * ranked_triangles_a_job);
+    for (std::size_t i = index * ranked_triangles_a_job; i < end; ++i) {
+        const kept_triangle& triangle = (*drawing->large)[i].triangle;
+        const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
+        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown, false);
+    }
+    return true;
+}
+
+// Draws large triangles in their order, on up to thread_count workers: the
+// jobs are taken in order, so the highest are drawn first on any number.
+void draw_ranked_triangles(const face_source& source, const drawing_style& style,
+                           const std::vector<ranked_triangle>& large, int thread_count, depth_picture* picture) {
+    if (large.empty()) return;
+    ranked_drawing drawing{&source, &style, &large, picture};
+    const std::size_t jobs = (large.size() + ranked_triangles_a_job - 1) / ranked_triangles_a_job;
+    run_part_jobs(jobs, job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run, &drawing);
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners'
@@ -310,49 +379,33 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
 // has the rest drawn in its own order.
 constexpr std::int64_t large_limit = std::int64_t{1} << 21;
 
-// Whether a triangle's box, from its corners' records, holds more pixel
-// centres than are weighed tile by tile.
-bool is_large(const drawing_run& run, const std::int64_t* index) {
-    const screen_corner* corners = run.style->corners;
-    const corner_box box = span_corners(corners[index[0]], corners[index[1]], corners[index[2]]);
-    const std::int64_t columns = std::min(box.right, run.picture->width - 1) - std::max(box.left, 0) + 1;
-    const std::int64_t rows = std::min(box.bottom, run.picture->height - 1) - std::max(box.top, 0) + 1;
-    return columns * rows > weighed_box_pixels;
-}
-
 // Keeps a large triangle with its highest corner, to be drawn after the
 // others; false when there is no room left for it.
-bool rank_triangle(drawing_run* run, std::vector<ranked_triangle>* large, const std::int64_t* index,
-                   terrain_code code, bool unknown) {
+[[gnu::noinline]] bool rank_triangle(drawing_run* run, triangle_target* target, const std::int64_t* index) {
     if (run->large_count.fetch_add(1, std::memory_order_relaxed) >= large_limit) return false;
-    const float* coordinates = run->source.vertices->coordinates.get();
-    float highest = -std::numeric_limits<float>::infinity();
-    for (int i = 0; i < 3; ++i) {
-        const float height = project_point(*run->style->view, coordinates + 3 * index[i]).height;
-        if (height > highest) highest = height;
-    }
+    const kept_triangle triangle{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
+                                  static_cast<std::uint32_t>(index[2])},
+                                 static_cast<std::uint8_t>(target->code),
+                                 target->unknown};
     try {
-        large->push_back(ranked_triangle{{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
-                                           static_cast<std::uint32_t>(index[2])},
-                                          static_cast<std::uint8_t>(code), unknown},
-                                         highest});
+        target->own->large.push_back(ranked_triangle{triangle, find_highest_corner(run->source, *run->style, index)});
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
 }
 
-// Keeps or draws a triangle without a fault whose box holds a pixel centre;
-// a large one is ranked to be drawn after the others.
+// Keeps or draws a triangle without a fault whose box holds a pixel centre.
+// Drawn, a large one is ranked to be drawn after the others.
 [[gnu::noinline]] void take_drawn_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
                                            std::int64_t second, std::int64_t third) {
     const std::int64_t index[3] = {first, second, third};
-    if (run->ranks_large && is_large(*run, index) &&
-        rank_triangle(run, &target->own->large, index, target->code, target->unknown)) {
-        return;
-    }
     if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, target->code, target->unknown);
-    draw_one(run->source, *run->style, run->picture, index, target->code, target->unknown);
+    const terrain_code code = target->code;
+    const bool unknown = target->unknown;
+    if (draw_one(run->source, *run->style, run->picture, index, code, unknown, run->ranks_large)) return;
+    // Without room to rank it, it is drawn now.
+    if (!rank_triangle(run, target, index)) draw_one(run->source, *run->style, run->picture, index, code, unknown, false);
 }
 
 // Notes the triangle's faults, or adds how it faces, and draws or keeps it.
@@ -551,53 +604,6 @@ bool run_face_pass(drawing_run* run, run_failure* failure) {
     return true;
 }
 
-// The parts' large triangles, highest first. Sorted in place: the order of
-// level ones changes no pixel.
-std::vector<ranked_triangle> rank_highest_first(std::vector<part_faces>* parts) {
-    std::size_t count = 0;
-    for (const part_faces& part : *parts) count += part.large.size();
-    std::vector<ranked_triangle> large;
-    large.reserve(count);
-    for (part_faces& part : *parts) {
-        large.insert(large.end(), part.large.begin(), part.large.end());
-        part.large = std::vector<ranked_triangle>();
-    }
-    std::sort(large.begin(), large.end(),
-              [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
-    return large;
-}
-
-// Large triangles a drawing job takes: they are few, and each may be long to draw.
-constexpr std::size_t ranked_triangles_a_job = 16;
-
-struct ranked_drawing {
-    const face_source* source = nullptr;
-    const drawing_style* style = nullptr;
-    const std::vector<ranked_triangle>* large = nullptr;
-    depth_picture* picture = nullptr;
-};
-
-bool draw_ranked_run(void* context, std::size_t index, char*, std::size_t) {
-    const auto* drawing = static_cast<const ranked_drawing*>(context);
-    const std::size_t end = std::min(drawing->large->size(), (index + 1) * ranked_triangles_a_job);
-    for (std::size_t i = index * ranked_triangles_a_job; i < end; ++i) {
-        const kept_triangle& triangle = (*drawing->large)[i].triangle;
-        const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
-        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
-    }
-    return true;
-}
-
-// Draws large triangles in their order, on up to thread_count workers: the
-// jobs are taken in order, so the highest are drawn first on any number.
-void draw_ranked_triangles(const face_source& source, const drawing_style& style,
-                           const std::vector<ranked_triangle>& large, int thread_count, depth_picture* picture) {
-    if (large.empty()) return;
-    ranked_drawing drawing{&source, &style, &large, picture};
-    const std::size_t jobs = (large.size() + ranked_triangles_a_job - 1) / ranked_triangles_a_job;
-    run_part_jobs(jobs, job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run, &drawing);
-}
-
 }  // namespace
 
 void take_faces(const face_source& source, const drawing_style& style, const face_pass& pass, depth_picture* picture,
@@ -632,17 +638,14 @@ void take_faces(const face_source& source, const drawing_style& style, const fac
             }
         }
     }
-    std::vector<ranked_triangle> large = rank_highest_first(&run.parts);
     if (pass.kept == nullptr) {
-        draw_ranked_triangles(source, style, large, source.plan->thread_count, picture);
+        draw_ranked_triangles(source, style, gather_highest_first(&run.parts), source.plan->thread_count, picture);
         return;
     }
     pass.kept->complete = !run.kept_too_many.load(std::memory_order_relaxed);
     pass.kept->of_part.clear();
-    pass.kept->large.clear();
     if (pass.kept->complete) {
         for (part_faces& part : run.parts) pass.kept->of_part.push_back(std::move(part.kept));
-        pass.kept->large = std::move(large);
     }
 }
 
@@ -652,11 +655,13 @@ namespace {
 // lie in a few parts spreads them over every worker.
 constexpr std::size_t kept_triangles_a_job = 4096;
 
-// Kept triangles [first, end) of part.
+// Kept triangles [first, end) of part, and the large ones among them, left
+// to be drawn after the others.
 struct kept_run {
     std::size_t part = 0;
     std::size_t first = 0;
     std::size_t end = 0;
+    std::vector<ranked_triangle> large;
 };
 
 struct kept_drawing {
@@ -689,14 +694,18 @@ void fetch_corners(const kept_drawing& drawing, const kept_triangle& triangle) {
 }
 
 bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
-    const auto* drawing = static_cast<const kept_drawing*>(context);
-    const kept_run& run = drawing->jobs[index];
+    auto* drawing = static_cast<kept_drawing*>(context);
+    kept_run& run = drawing->jobs[index];
     const std::vector<kept_triangle>& triangles = drawing->kept->of_part[run.part];
     for (std::size_t i = run.first; i < run.end; ++i) {
         if (i + fetch_ahead_triangles < run.end) fetch_corners(*drawing, triangles[i + fetch_ahead_triangles]);
         const kept_triangle& triangle = triangles[i];
         const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
-        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown);
+        if (draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown,
+                     true)) {
+            continue;
+        }
+        run.large.push_back(ranked_triangle{triangle, find_highest_corner(*drawing->source, *drawing->style, corners)});
     }
     return true;
 }
@@ -709,12 +718,12 @@ void draw_kept_triangles(const face_source& source, const drawing_style& style, 
     for (std::size_t part = 0; part < kept.of_part.size(); ++part) {
         const std::size_t count = kept.of_part[part].size();
         for (std::size_t first = 0; first < count; first += kept_triangles_a_job) {
-            drawing.jobs.push_back(kept_run{part, first, std::min(count, first + kept_triangles_a_job)});
+            drawing.jobs.push_back(kept_run{part, first, std::min(count, first + kept_triangles_a_job), {}});
         }
     }
     run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_run,
                   &drawing);
-    draw_ranked_triangles(source, style, kept.large, thread_count, picture);
+    draw_ranked_triangles(source, style, gather_highest_first(&drawing.jobs), thread_count, picture);
 }
 
 }  // namespace objmap

@@ -70,22 +70,11 @@ struct kept_triangle {
     bool unknown;
 };
 
-// A triangle drawn after the others, highest first: one whose box holds
-// more pixels than are weighed tile by tile. In that order one that lies
-// under those before it is passed over by the tiles' floors, however the
-// file orders them; drawn lowest first, each would be drawn whole.
-struct ranked_triangle {
-    kept_triangle triangle;
-    float highest;  // its highest corner's height
-};
-
-// The triangles kept, each part's in file order, and the large ones highest
-// first. Their number is held to limit; a pass that would keep more keeps
-// none (complete false), and the triangles are then drawn by a pass of
-// their own.
+// The triangles kept, each part's in file order. Their number is held to
+// limit; a pass that would keep more keeps none (complete false), and the
+// triangles are then drawn by a pass of their own.
 struct kept_triangles {
     std::vector<std::vector<kept_triangle>> of_part;
-    std::vector<ranked_triangle> large;
     std::int64_t limit = 0;
     bool complete = false;
 };
@@ -115,7 +104,8 @@ struct face_pass {
 void take_faces(const face_source& source, const drawing_style& style, const face_pass& pass, depth_picture* picture,
                 mesh_faults* faults, std::vector<part_triangles>* triangles, run_failure* failure);
 
-// Draws the triangles take_faces kept complete, on up to thread_count workers.
+// Draws the triangles take_faces kept complete, on up to thread_count
+// workers, the large ones after the others, highest first.
 void draw_kept_triangles(const face_source& source, const drawing_style& style, const kept_triangles& kept,
                          int thread_count, depth_picture* picture);
 
