@@ -617,11 +617,13 @@ pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& 
     return drawing;
 }
 
-// Draws a triangle as draw_triangle does, its corners' normals found by later
-// where it isn't nullptr, only once a pixel of it is to be drawn; false for
-// a large one left undrawn (leaves_large).
+// Draws a triangle as draw_triangle does, within rows where it isn't
+// nullptr, its corners' normals found by later where it isn't nullptr, only
+// once a pixel of it is to be drawn; false for a large one left undrawn
+// (leaves_large).
 bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
-                      triangle_walk walk, const corner_normals* later, bool leaves_large) {
+                      triangle_walk walk, const corner_normals* later, bool leaves_large,
+                      const picture_rows* rows = nullptr) {
     const view_point& a = triangle.corner[0];
     const view_point& b = triangle.corner[1];
     const view_point& c = triangle.corner[2];
@@ -629,6 +631,11 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
     if (area == 0 || std::isnan(area)) return true;
     int left, right, top, bottom;
     if (!find_pixel_box(picture->width, picture->height, triangle.corner, &left, &right, &top, &bottom)) return true;
+    if (rows != nullptr) {
+        top = std::max(top, rows->first);
+        bottom = std::min(bottom, rows->last);
+        if (top > bottom) return true;
+    }
     // Sides measured so that inside is where all three are at least 0.
     const double sign = area > 0 ? 1 : -1;
     const double whole = sign * area;
@@ -691,6 +698,11 @@ void draw_triangle(depth_picture* picture, const drawn_triangle& triangle, const
 bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
                                    const corner_normals& normals, bool leaves_large, triangle_walk walk) {
     return draw_triangle_in(picture, triangle, heights, walk, &normals, leaves_large);
+}
+
+void draw_triangle_rows(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                        const corner_normals& normals, const picture_rows& rows, triangle_walk walk) {
+    draw_triangle_in(picture, triangle, heights, walk, &normals, false, &rows);
 }
 
 void mark_point(depth_picture* picture, const view_point& point) {

@@ -81,6 +81,19 @@ bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle&
                                    const corner_normals& normals, bool leaves_large = false,
                                    triangle_walk walk = triangle_walk::chosen);
 
+// Rows of the picture, first to last.
+struct picture_rows {
+    int first = 0;
+    int last = 0;
+};
+
+// Draws the pixels of a triangle in rows, as draw_triangle_finding_normals
+// draws them. Rows cut at multiples of tile_side, a triangle's parts drawn
+// apart, on any workers at once, leave what the whole leaves.
+void draw_triangle_rows(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
+                        const corner_normals& normals, const picture_rows& rows,
+                        triangle_walk walk = triangle_walk::chosen);
+
 // Marks the pixel where point falls (nothing when it falls outside): a fault lies there.
 void mark_point(depth_picture* picture, const view_point& point);
 

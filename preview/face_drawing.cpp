@@ -190,10 +190,12 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     }
 }
 
-// Draws a triangle without a fault whose box holds a pixel centre; with
-// leaves_large, a large one is left undrawn: false then.
+// Draws a triangle without a fault whose box holds a pixel centre, within
+// rows where it isn't nullptr; with leaves_large, a large one is left
+// undrawn: false then.
 [[gnu::noinline]] bool draw_one(const face_source& source, const drawing_style& style, depth_picture* picture,
-                                const std::int64_t* index, terrain_code code, bool unknown, bool leaves_large) {
+                                const std::int64_t* index, terrain_code code, bool unknown, bool leaves_large,
+                                const picture_rows* rows = nullptr) {
     triangle_corners corners;
     corners.style = &style;
     corners.index = index;
@@ -204,6 +206,10 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     corner_normals normals;
     normals.find = find_corner_normals;
     normals.context = &corners;
+    if (rows != nullptr) {
+        draw_triangle_rows(picture, triangle, style.heights, normals, *rows);
+        return true;
+    }
     return draw_triangle_finding_normals(picture, triangle, style.heights, normals, leaves_large);
 }
 
@@ -235,25 +241,75 @@ std::vector<ranked_triangle> gather_highest_first(std::vector<holder>* holders) 
     return large;
 }
 
-// Large triangles a drawing job takes: they are few, and each may be long to draw.
+// Large triangles a drawing job takes at most: they are few, and each may be long to draw.
 constexpr std::size_t ranked_triangles_a_job = 16;
+// A triangle of more pixels than this is drawn in slices of slice_rows rows,
+// each a job of its own, so that a picture of a few huge triangles is drawn
+// on every worker.
+constexpr double sliced_area = 65536;
+constexpr int slice_rows = 16 * tile_side;
+
+// Large triangles [first, end), or, for one huge triangle, some of its rows.
+struct ranked_job {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    bool sliced = false;
+    picture_rows rows;
+};
 
 struct ranked_drawing {
     const face_source* source = nullptr;
     const drawing_style* style = nullptr;
     const std::vector<ranked_triangle>* large = nullptr;
     depth_picture* picture = nullptr;
+    std::vector<ranked_job> jobs;
 };
 
 bool draw_ranked_run(void* context, std::size_t index, char*, std::size_t) {
     const auto* drawing = static_cast<const ranked_drawing*>(context);
-    const std::size_t end = std::min(drawing->large->size(), (index + 1) * ranked_triangles_a_job);
-    for (std::size_t i = index * ranked_triangles_a_job; i < end; ++i) {
+    const ranked_job& job = drawing->jobs[index];
+    for (std::size_t i = job.first; i < job.end; ++i) {
         const kept_triangle& triangle = (*drawing->large)[i].triangle;
         const std::int64_t corners[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
-        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown, false);
+        draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown,
+                 false, job.sliced ? &job.rows : nullptr);
     }
     return true;
+}
+
+// The jobs that draw large triangles in their order: most a few at a time,
+// a huge one a slice at a time.
+void plan_ranked_jobs(ranked_drawing* drawing) {
+    const std::vector<ranked_triangle>& large = *drawing->large;
+    const float* coordinates = drawing->source->vertices->coordinates.get();
+    std::size_t open = 0;  // the first triangle not in a job yet
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        view_point corner[3];
+        for (int c = 0; c < 3; ++c) {
+            corner[c] = project_point(*drawing->style->view, coordinates + 3 * std::size_t{large[i].triangle.index[c]});
+        }
+        const double area = std::fabs((corner[1].x - corner[0].x) * (corner[2].y - corner[0].y) -
+                                      (corner[1].y - corner[0].y) * (corner[2].x - corner[0].x)) / 2;
+        if (!(area > sliced_area)) {
+            if (i + 1 - open == ranked_triangles_a_job) {
+                drawing->jobs.push_back(ranked_job{open, i + 1, false, {}});
+                open = i + 1;
+            }
+            continue;
+        }
+        if (open < i) drawing->jobs.push_back(ranked_job{open, i, false, {}});
+        // Its rows within the picture, from a slice's start.
+        const double top = std::min(corner[0].y, std::min(corner[1].y, corner[2].y));
+        const double bottom = std::max(corner[0].y, std::max(corner[1].y, corner[2].y));
+        const int first_row = top > 0 ? static_cast<int>(std::min<double>(top, drawing->picture->height)) : 0;
+        const int last_row = bottom < drawing->picture->height ? static_cast<int>(std::max(0.0, bottom))
+                                                                : drawing->picture->height - 1;
+        for (int row = first_row / slice_rows * slice_rows; row <= last_row; row += slice_rows) {
+            drawing->jobs.push_back(ranked_job{i, i + 1, true, picture_rows{row, row + slice_rows - 1}});
+        }
+        open = i + 1;
+    }
+    if (open < large.size()) drawing->jobs.push_back(ranked_job{open, large.size(), false, {}});
 }
 
 // Draws large triangles in their order, on up to thread_count workers: the
@@ -261,9 +317,10 @@ bool draw_ranked_run(void* context, std::size_t index, char*, std::size_t) {
 void draw_ranked_triangles(const face_source& source, const drawing_style& style,
                            const std::vector<ranked_triangle>& large, int thread_count, depth_picture* picture) {
     if (large.empty()) return;
-    ranked_drawing drawing{&source, &style, &large, picture};
-    const std::size_t jobs = (large.size() + ranked_triangles_a_job - 1) / ranked_triangles_a_job;
-    run_part_jobs(jobs, job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run, &drawing);
+    ranked_drawing drawing{&source, &style, &large, picture, {}};
+    plan_ranked_jobs(&drawing);
+    run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run,
+                  &drawing);
 }
 
 // Adds how a triangle without a fault faces, and its normal to its corners'

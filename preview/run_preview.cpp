@@ -82,9 +82,12 @@ int preview_mesh(const console& out, int input_handle, const preview_options& op
     mesh_preview preview;
     // In parts on every CPU the process may use, whatever the size: drawing a
     // small mesh's large triangles may take longer than converting a large
-    // one. On one CPU too: the passes over the benchmark mesh in parts take
-    // fewer instructions and less time than over it whole.
-    const part_plan plan = plan_in_parts(count_usable_cpus(), size);
+    // one, so the picture's passes take every CPU even where the parts are
+    // fewer (the passes over parts start no more workers than parts). On one
+    // CPU too: the passes over the benchmark mesh in parts take fewer
+    // instructions and less time than over it whole.
+    part_plan plan = plan_in_parts(count_usable_cpus(), size);
+    plan.thread_count = count_usable_cpus();
     make_mesh_preview(file_byte_source(&input_handle), size, options.long_side, options.up, options.flat, plan,
                       &preview);
     if (preview.failure.status != status_success) return report_failure(out, preview.failure);

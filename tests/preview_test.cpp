@@ -169,7 +169,8 @@ TEST(PreviewPicture, StackedLargeTrianglesInAnyOrderShowTheHighestWithItsCode) {
     const std::vector<int> shuffled = {2, 5, 0, 3, 1, 4};
     for (bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "flat" : "smooth");
-        const objmap::mesh_preview reference = preview_of(stack_in(highest_first), -1, 200, 1, usual_part_size, flat);
+        // At 600 pixels the lower three are drawn in slices of rows, each a job of its own.
+        const objmap::mesh_preview reference = preview_of(stack_in(highest_first), -1, 600, 1, usual_part_size, flat);
         ASSERT_EQ(reference.failure.status, 0);
         ASSERT_EQ(reference.view.up, objmap::axis_z);
         for (int i = 0; i < 6; ++i) {
@@ -184,7 +185,7 @@ TEST(PreviewPicture, StackedLargeTrianglesInAnyOrderShowTheHighestWithItsCode) {
                         SCOPED_TRACE(testing::Message() << (*order)[0] << " first, " << threads << " threads, "
                                                         << part_size << " bytes a part, " << kept << " kept");
                         const objmap::mesh_preview preview =
-                            preview_of(stack_in(*order), -1, 200, threads, part_size, flat, kept);
+                            preview_of(stack_in(*order), -1, 600, threads, part_size, flat, kept);
                         ASSERT_EQ(preview.failure.status, 0);
                         EXPECT_EQ(preview.faults.drawn, 12);
                         EXPECT_TRUE(preview.pixels == reference.pixels);
