@@ -192,7 +192,8 @@ struct pixel_drawing {
     double whole = 0;  // twice the triangle's area
     float lowest = 0;
     float highest = 0;
-    std::uint64_t above_all = 0;  // a cell at or above this holds more than the triangle reaches anywhere
+    std::uint64_t above_all = 0;  // a cell at or above this holds as much as the triangle can give it anywhere
+    std::uint32_t top_colour = 0xffffff;  // the most its shaded colour can be, packed
     const height_plane* plane = nullptr;  // the triangle's height as a plane, for a large one
     std::uint32_t lowest_order = 0;
     bool one_worker = false;
@@ -230,7 +231,8 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
         drawing.whole);
     height = lower(drawing.highest, higher(drawing.lowest, height));
     const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
-    if ((held & ~std::uint64_t{0xffffffff}) > order) return;
+    // Higher already, or as high in a colour this triangle can't pass.
+    if (held >= (order | drawing.top_colour)) return;
     const double(*corner_normal)[3] = triangle.normal;
     double found[3][3];
     if (finds_normals) {
@@ -598,6 +600,30 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
 
 namespace {
 
+// The most a triangle's shaded colour can be anywhere in it, from its
+// corners' normals: where the three are the same, as on flat ground and
+// with --flat, each pixel's normal is theirs but for a few units in the
+// last place (its weights are at least 0), so its shade from the normal is
+// theirs within 1e-12 and its shade from the height at most the highest
+// corner's, and rounding keeps that order. Otherwise any colour. With
+// it, the value above which the triangle changes no cell.
+void hold_top_colour(pixel_drawing* drawing) {
+    const drawn_triangle& triangle = *drawing->triangle;
+    drawing->top_colour = 0xffffff;
+    bool same = drawing->later == nullptr;
+    for (int corner = 1; corner < 3 && same; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) same = same && triangle.normal[corner][axis] == triangle.normal[0][axis];
+    }
+    if (same) {
+        const double* normal = triangle.normal[0];
+        double shade = 1;
+        if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal) + 1e-12;
+        shade *= shade_of_height((drawing->highest - drawing->heights->low) * drawing->heights->scale);
+        drawing->top_colour = shade_colour(triangle.colour, shade);
+    }
+    drawing->above_all = std::uint64_t{height_order(drawing->highest)} << 32 | drawing->top_colour;
+}
+
 // What each pixel of a triangle with area needs of it, sign and whole as
 // its sides' sums are measured.
 pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& triangle, const height_span& heights,
@@ -611,11 +637,11 @@ pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& 
     drawing.highest = higher(triangle.corner[0].height, higher(triangle.corner[1].height, triangle.corner[2].height));
     drawing.one_worker = picture.one_worker;
     drawing.later = later;
-    // A height order above the highest corner's (none is above the largest).
-    const std::uint32_t highest_order = height_order(drawing.highest);
-    drawing.above_all = highest_order == ~std::uint32_t{0} ? ~std::uint64_t{0} : std::uint64_t{highest_order + 1} << 32;
+    hold_top_colour(&drawing);
     return drawing;
 }
+
+
 
 // Draws a triangle as draw_triangle does, within rows where it isn't
 // nullptr, its corners' normals found by later where it isn't nullptr, only
@@ -660,6 +686,7 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         lit = triangle;
         later->find(later->context, lit.normal);
         drawing.triangle = &lit;
+        hold_top_colour(&drawing);
     }
     if (box_pixels <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {

@@ -224,8 +224,24 @@ float find_highest_corner(const face_source& source, const drawing_style& style,
     return highest;
 }
 
-// Puts large triangles in order, highest first, into one list: the order of
-// level ones changes no pixel.
+// Whether a ranked triangle comes before another: the higher first, and
+// among level ones by corners and code, so that repeats stand together.
+bool ranks_before(const ranked_triangle& a, const ranked_triangle& b) {
+    if (a.highest != b.highest) return a.highest > b.highest;
+    const kept_triangle& p = a.triangle;
+    const kept_triangle& q = b.triangle;
+    for (int i = 0; i < 3; ++i) {
+        if (p.index[i] != q.index[i]) return p.index[i] < q.index[i];
+    }
+    if (p.code != q.code) return p.code < q.code;
+    return p.unknown < q.unknown;
+}
+
+bool repeats(const ranked_triangle& a, const ranked_triangle& b) { return !ranks_before(a, b) && !ranks_before(b, a); }
+
+// Puts large triangles in order, highest first, into one list, each drawn
+// once however often the mesh repeats it: the order of level ones changes
+// no pixel, and a repeat none either.
 template <typename holder>
 std::vector<ranked_triangle> gather_highest_first(std::vector<holder>* holders) {
     std::size_t count = 0;
@@ -236,8 +252,8 @@ std::vector<ranked_triangle> gather_highest_first(std::vector<holder>* holders) 
         large.insert(large.end(), each.large.begin(), each.large.end());
         each.large = std::vector<ranked_triangle>();
     }
-    std::sort(large.begin(), large.end(),
-              [](const ranked_triangle& a, const ranked_triangle& b) { return a.highest > b.highest; });
+    std::sort(large.begin(), large.end(), ranks_before);
+    large.erase(std::unique(large.begin(), large.end(), repeats), large.end());
     return large;
 }
 

@@ -196,6 +196,53 @@ TEST(PreviewPicture, StackedLargeTrianglesInAnyOrderShowTheHighestWithItsCode) {
     }
 }
 
+// Level triangles over one another, each over half the picture and each
+// of a code of its own, repeated and in any order, in parts or whole: where
+// they meet, the colour of greater value shows, as it does where each is
+// drawn over the others, and a repeat changes nothing.
+TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereTheyMeet) {
+    // Three colours of one red, so the tie rests on green and blue.
+    const char* const materials[] = {"mountain", "steppe_forest", "ford"};
+    // Triangle i over the corner i of a square, the third over its middle too.
+    const char* const corners[] = {"v 0 0 0\nv 20 0 0\nv 0 20 0\n", "v 20 0 0\nv 20 20 0\nv 0 0 0\n",
+                                   "v 0 20 0\nv 20 20 0\nv 20 0 0\n"};
+    const auto level_in = [&](const std::vector<int>& order) {
+        std::string mesh;
+        int vertices = 0;
+        for (int i : order) {
+            mesh += std::string(corners[i]) + "usemtl " + materials[i] + "\nf " + std::to_string(vertices + 1) + " " +
+                    std::to_string(vertices + 2) + " " + std::to_string(vertices + 3) + "\n";
+            vertices += 3;
+        }
+        return mesh;
+    };
+    const objmap::mesh_preview reference = preview_of(level_in({0, 1, 2}), -1, 400);
+    ASSERT_EQ(reference.failure.status, 0);
+    // Where two meet, the shaded colours of each alone decide.
+    const auto packed = [](objmap::rgb_colour colour) {
+        return static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue);
+    };
+    objmap::mesh_preview alone[3];
+    for (int i = 0; i < 3; ++i) alone[i] = preview_of(level_in({i}), -1, 400);
+    const auto alone_at = [&](int i, float x, float y) { return packed(pixel_of_point(alone[i], x, y, 0)); };
+    EXPECT_EQ(packed(pixel_of_point(reference, 3, 12, 0)), alone_at(0, 3, 12));
+    EXPECT_EQ(packed(pixel_of_point(reference, 12, 3, 0)), std::max(alone_at(0, 12, 3), alone_at(1, 12, 3)));
+    EXPECT_EQ(packed(pixel_of_point(reference, 15, 10, 0)), std::max(alone_at(1, 15, 10), alone_at(2, 15, 10)));
+    for (const std::vector<int>& order : {std::vector<int>{2, 1, 0}, std::vector<int>{1, 2, 0, 1, 2, 0},
+                                          std::vector<int>{0, 0, 2, 2, 1, 1, 2}}) {
+        for (int threads : {1, 3}) {
+            for (std::uint64_t part_size : {usual_part_size, std::uint64_t{40}}) {
+                SCOPED_TRACE(testing::Message() << order.size() << " triangles, " << threads << " threads, "
+                                                << part_size << " bytes a part");
+                const objmap::mesh_preview preview = preview_of(level_in(order), -1, 400, threads, part_size);
+                ASSERT_EQ(preview.failure.status, 0);
+                EXPECT_EQ(preview.faults.drawn, static_cast<std::int64_t>(order.size()));
+                EXPECT_TRUE(preview.pixels == reference.pixels);
+            }
+        }
+    }
+}
+
 TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
     const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
     for (bool flat : {false, true}) {
