@@ -606,11 +606,12 @@ namespace {
 // last place (its weights are at least 0), so its shade from the normal is
 // theirs within 1e-12 and its shade from the height at most the highest
 // corner's, and rounding keeps that order. Otherwise any colour. With
-// it, the value above which the triangle changes no cell.
+// it, the value from which on the triangle changes no cell. The corners'
+// normals are the triangle's.
 void hold_top_colour(pixel_drawing* drawing) {
     const drawn_triangle& triangle = *drawing->triangle;
     drawing->top_colour = 0xffffff;
-    bool same = drawing->later == nullptr;
+    bool same = true;
     for (int corner = 1; corner < 3 && same; ++corner) {
         for (int axis = 0; axis < 3; ++axis) same = same && triangle.normal[corner][axis] == triangle.normal[0][axis];
     }
@@ -637,7 +638,7 @@ pixel_drawing start_drawing(const depth_picture& picture, const drawn_triangle& 
     drawing.highest = higher(triangle.corner[0].height, higher(triangle.corner[1].height, triangle.corner[2].height));
     drawing.one_worker = picture.one_worker;
     drawing.later = later;
-    hold_top_colour(&drawing);
+    drawing.above_all = std::uint64_t{height_order(drawing.highest)} << 32 | drawing.top_colour;
     return drawing;
 }
 
@@ -686,7 +687,6 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         lit = triangle;
         later->find(later->context, lit.normal);
         drawing.triangle = &lit;
-        hold_top_colour(&drawing);
     }
     if (box_pixels <= small_box_pixels) {
         for (int row = top; row <= bottom; ++row) {
@@ -697,6 +697,8 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         }
         return true;
     }
+    // Worked out for the triangles whose pixels are many.
+    hold_top_colour(&drawing);
     height_plane plane;
     if (box_pixels > weighed_box_pixels) {
         plane = find_height_plane(*picture, a, b, c, sign, whole);
