@@ -9,8 +9,12 @@ namespace objmap {
 
 namespace {
 
-// The hundredths are taken from at most this many vertices, evenly spread.
+// The hundredths are taken from at most this many vertices.
 constexpr std::int64_t sample_size = 65536;
+// The sample's i-th vertex is i times this, a prime, modulo the count: its
+// vertices fall on every place of any period of the mesh's vertex lines,
+// where an even step that is a multiple of the period would see one kind.
+constexpr std::int64_t sample_stride = 2654435761;
 
 // Whether any of count vertices is a stray of frame: is_stray without a
 // branch for each vertex.
@@ -37,14 +41,20 @@ vertex_frame find_vertex_frame(const gathered_vertices& vertices) {
         frame.keep.high[axis] = infinity;
     }
     const float* coordinates = vertices.coordinates.get();
-    const std::int64_t step = vertices.count > sample_size ? vertices.count / sample_size : 1;
+    const std::int64_t sampled = std::min(vertices.count, sample_size);
+    // A count the stride divides (from 2.6 G vertices) is sampled from its start.
+    const std::int64_t stride =
+        vertices.count <= sample_size ? 1 : (vertices.count % sample_stride == 0 ? 1 : sample_stride % vertices.count);
     float low[3], high[3];
     double widest = 0;
     for (int axis = 0; axis < 3; ++axis) {
         std::vector<float> sample;
-        for (std::int64_t i = 0; i < vertices.count; i += step) {
-            const float value = coordinates[3 * i + axis];
+        std::int64_t at = 0;
+        for (std::int64_t i = 0; i < sampled; ++i) {
+            const float value = coordinates[3 * at + axis];
             if (std::isfinite(value)) sample.push_back(value);
+            at += stride;
+            if (at >= vertices.count) at -= vertices.count;
         }
         if (sample.empty()) return frame;
         const std::size_t last = sample.size() - 1;

@@ -1336,6 +1336,27 @@ TEST(PreviewInParts, TheBulkOfAMeshWithoutStraysIsItsCoordinatesBoxInFileOrder) 
     }
 }
 
+// A mesh of more vertices than the sample holds, whose vertex lines repeat
+// three corners (a stack of level triangles over one another, rising a
+// little each time): the sample meets all three kinds, so none is a stray,
+// where every third vertex, as an even step over 210,000 would take, meets
+// one kind only and makes the others strays.
+TEST(PreviewInParts, AMeshWhoseVertexLinesRepeatHasNoStrayOfItsOwn) {
+    std::string mesh;
+    for (int i = 0; i < 70000; ++i) {
+        const std::string z = " " + std::to_string(i * 1e-5) + "\n";
+        mesh += "v -1 -1" + z + "v 3 -1" + z + "v -1 3" + z;
+    }
+    objmap::gathered_vertices vertices;
+    ASSERT_NO_FATAL_FAILURE(gather_in_parts(mesh, plan_of(3, usual_part_size), &vertices));
+    ASSERT_EQ(vertices.count, 210000);
+    const objmap::vertex_frame frame = objmap::find_vertex_frame(vertices);
+    EXPECT_FALSE(frame.has_strays);
+    EXPECT_EQ(frame.bulk.low[0], -1);
+    EXPECT_EQ(frame.bulk.high[0], 3);
+    EXPECT_EQ(frame.bulk.high[1], 3);
+}
+
 // Small meshes cut into parts at every byte, so that each of their lines is
 // some part's first, its last, or split by a part's start, read where it
 // stands or at the edge of what a read buffered: what the passes
