@@ -261,15 +261,16 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
 }
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
-// cell, where the centre lies inside it. 1 when it does or the pixel already
+// cell, holding held (its mark left out), where the centre lies inside it.
+// 1 when it does or the pixel already
 // holds more than the triangle's highest corner (either way it holds at
 // least the triangle's lowest now), else 0.
 // With its plane (weighs_plane), a large triangle's pixel holding more than
 // the plane reaches at its centre (and at least the lowest corner) is passed
 // over before its sides' sums.
 template <bool weighs_plane>
-inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
-    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::uint64_t held,
+                      std::atomic<std::uint64_t>* cell) {
     if (held >= drawing.above_all) return 1;
     if (weighs_plane) {
         const height_plane& plane = *drawing.plane;
@@ -375,8 +376,8 @@ std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile
 
 // The columns, from *from to *to, where the triangle can meet the rows
 // first_row to last_row of the walk between left and right; false for none.
-bool find_weighed_columns(const view_point* corner, const double* side_runs, int first_row, int last_row, int left,
-                          int right, int* from, int* to) {
+inline bool find_weighed_columns(const view_point* corner, const double* side_runs, int first_row, int last_row,
+                                 int left, int right, int* from, int* to) {
     double low, high;
     if (!find_band_columns(corner, side_runs, first_row + 0.5 - 1e-6, last_row + 0.5 + 1e-6, &low, &high)) {
         return false;
@@ -705,14 +706,15 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
                 for (; column <= part_end; ++column) {
                     // Most pixels of a triangle under what is drawn hold more than its highest corner.
                     std::atomic<std::uint64_t>* cell = &cells[column * step];
-                    if ((cell->load(std::memory_order_relaxed) & ~mark_bit) >= drawing.above_all) {
+                    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+                    if (held >= drawing.above_all) {
                         ++inside;
                         continue;
                     }
                     const double x = (by_columns ? row : column) + 0.5;
                     const double y = (by_columns ? column : row) + 0.5;
-                    inside += picture_plane.usable ? draw_pixel<true>(drawing, x, y, cell)
-                                                   : draw_pixel<false>(drawing, x, y, cell);
+                    inside += picture_plane.usable ? draw_pixel<true>(drawing, x, y, held, cell)
+                                                   : draw_pixel<false>(drawing, x, y, held, cell);
                 }
                 covered[tile] += inside;
             }
@@ -825,7 +827,8 @@ void draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
             for (int column = left; column <= right; ++column) {
-                draw_pixel<false>(drawing, column + 0.5, row + 0.5, &cells[column]);
+                draw_pixel<false>(drawing, column + 0.5, row + 0.5,
+                                  cells[column].load(std::memory_order_relaxed) & ~mark_bit, &cells[column]);
             }
         }
         return;
