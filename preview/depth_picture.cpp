@@ -563,18 +563,20 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         covered = covered_held.data();
     }
     // Each block of a block row: whether the triangle lies below all it
-    // holds (1), else 0.
+    // holds (1), else 0; only the bands of a triangle with a plane read them.
     const int first_block = left / block_side;
     const int block_count = right / block_side - first_block + 1;
     constexpr int blocks_on_stack = tiles_on_stack / block_tiles;
     signed char block_below_on_stack[blocks_on_stack];
     std::vector<signed char> block_below_held;
     signed char* block_below = block_below_on_stack;
-    if (block_count > blocks_on_stack) {
-        block_below_held.resize(static_cast<std::size_t>(block_count));
-        block_below = block_below_held.data();
+    if (plane.usable) {
+        if (block_count > blocks_on_stack) {
+            block_below_held.resize(static_cast<std::size_t>(block_count));
+            block_below = block_below_held.data();
+        }
+        std::fill(block_below, block_below + block_count, static_cast<signed char>(0));
     }
-    std::fill(block_below, block_below + block_count, static_cast<signed char>(0));
     double reach = std::max(1, std::max(picture->width, picture->height));
     for (const view_point* point : {&a, &b, &c}) {
         reach = std::max(reach, std::max(std::fabs(point->x), std::fabs(point->y)));
