@@ -95,9 +95,17 @@ double find_crossing(const side_crossing& side, double y) { return side.at + (y 
 
 int tiles_for(int pixels) { return (pixels + tile_side - 1) / tile_side; }
 
+int blocks_for(int tiles) { return (tiles + block_tiles - 1) / block_tiles; }
+
+// Pixels along each side of a block.
+constexpr int block_side = block_tiles * tile_side;
+
 // How many times a tile's floor can fail to reject a large triangle before
 // it is worked out again from the tile's own pixels.
 constexpr std::uint32_t floor_refresh_every = 128;
+
+// The same for a block, whose floor is worked out again from its tiles'.
+constexpr std::uint32_t block_refresh_every = 16;
 
 // The triangle's height as a plane over the picture, with how far the
 // pixels' own sums can stray from it, for weighing whole tiles at once.
@@ -251,15 +259,16 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
 }
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
-// cell, where the centre lies inside it. 1 when it does or the pixel already
+// cell, holding held (its mark left out), where the centre lies inside it.
+// 1 when it does or the pixel already
 // holds more than the triangle's highest corner (either way it holds at
 // least the triangle's lowest now), else 0.
 // With its plane (weighs_plane), a large triangle's pixel holding more than
 // the plane reaches at its centre (and at least the lowest corner) is passed
 // over before its sides' sums.
 template <bool weighs_plane>
-inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::atomic<std::uint64_t>* cell) {
-    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::uint64_t held,
+                      std::atomic<std::uint64_t>* cell) {
     if (held >= drawing.above_all) return 1;
     if (weighs_plane) {
         const height_plane& plane = *drawing.plane;
@@ -334,6 +343,10 @@ struct walk_axes {
         return by_columns ? static_cast<std::size_t>(tile_u) * picture.tiles_across + tile_v
                           : static_cast<std::size_t>(tile_v) * picture.tiles_across + tile_u;
     }
+    static std::size_t block_at(const depth_picture& picture, int block_u, int block_v) {
+        return by_columns ? static_cast<std::size_t>(block_u) * picture.blocks_across + block_v
+                          : static_cast<std::size_t>(block_v) * picture.blocks_across + block_u;
+    }
 };
 
 // The lowest height that every pixel of the tile holds now, 0 where one holds nothing.
@@ -359,54 +372,144 @@ std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile
     return static_cast<std::uint32_t>(lowest >> 32);
 }
 
+// The columns, from *from to *to, where the triangle can meet the rows
+// first_row to last_row of the walk between left and right; false for none.
+inline bool find_weighed_columns(const view_point* corner, const double* side_runs, int first_row, int last_row,
+                                 int left, int right, int* from, int* to) {
+    double low, high;
+    if (!find_band_columns(corner, side_runs, first_row + 0.5 - 1e-6, last_row + 0.5 + 1e-6, &low, &high)) {
+        return false;
+    }
+    if (!(low <= right) || !(high >= left)) return false;
+    *from = low <= left ? left : static_cast<int>(low);
+    *to = high >= right ? right : static_cast<int>(high);
+    return true;
+}
+
+// A tile or a block as a triangle weighs it: its floor, its visits and how
+// often a visit works the floor out again, and its columns from start, side
+// wide.
+struct weighed_region {
+    std::atomic<std::uint32_t>* floor;
+    std::atomic<std::uint32_t>* visits;
+    std::uint32_t refresh_every;
+    int start;
+    int side;
+};
+
+// Whether the triangle lies below all the region holds: by its floor, or by
+// the highest the plane reaches over its part of the columns from to to and
+// of the rows y0 to y1. The visits that fail to show it are counted without
+// a locked addition (one lost to another worker only puts the refresh off),
+// and every refresh_every-th has the floor worked out again by find_floor.
+template <typename floor_finder>
+bool lies_below(const weighed_region& region, const height_plane& plane, std::uint32_t highest_order, float highest,
+                int from, int to, double y0, double y1, floor_finder find_floor) {
+    std::uint32_t held = region.floor->load(std::memory_order_relaxed);
+    if (highest_order < held) return true;
+    const double x0 = std::max(from, region.start) + 0.5;
+    const double x1 = std::min(to, region.start + region.side - 1) + 0.5;
+    const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
+    const std::uint32_t visit = bound >= held ? region.visits->load(std::memory_order_relaxed) : 0;
+    if (bound >= held) region.visits->store(visit + 1, std::memory_order_relaxed);
+    if (bound >= held && visit % region.refresh_every == region.refresh_every - 1) {
+        const std::uint32_t found = find_floor();
+        raise_floor(region.floor, found);
+        held = std::max(held, found);
+    }
+    return bound < held;
+}
+
+// The lowest height that every tile of the block holds at least, by their floors.
+std::uint32_t find_block_floor(const depth_picture& picture, int block_x, int block_y) {
+    const int x0 = block_x * block_tiles;
+    const int y0 = block_y * block_tiles;
+    const int x1 = std::min(x0 + block_tiles, picture.tiles_across);
+    const int y1 = std::min(y0 + block_tiles, picture.tiles_down);
+    std::uint32_t lowest = ~std::uint32_t{0};
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint32_t>* floors =
+            picture.tile_floors.get() + static_cast<std::size_t>(y) * picture.tiles_across;
+        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, floors[x].load(std::memory_order_relaxed));
+    }
+    return lowest;
+}
+
+// Decides for each block of the block row that the triangle can reach
+// whether it lies below all the block holds (below[] 1, else 0; the others
+// keep 0), refreshing a block's floor now and then from its tiles'. False
+// when no block is left to draw into. Corners, plane, rows and columns are
+// the walk's; first_row and last_row are the rows of the block row the
+// triangle's box holds.
+template <bool by_columns>
+bool weigh_block_row(depth_picture* picture, const height_plane& plane, const view_point* corner,
+                     const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row,
+                     int left, int right, int first_block, signed char* below) {
+    using axes = walk_axes<by_columns>;
+    int from, to;
+    if (!find_weighed_columns(corner, side_runs, first_row, last_row, left, right, &from, &to)) return false;
+    const int block_y = first_row / block_side;
+    bool open = false;
+    for (int block_x = from / block_side; block_x <= to / block_side; ++block_x) {
+        const std::size_t block = axes::block_at(*picture, block_x, block_y);
+        const weighed_region region{&picture->block_floors[block], &picture->block_visits[block], block_refresh_every,
+                                    block_x * block_side, block_side};
+        const bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5,
+                                      last_row + 0.5, [&] {
+                                          return by_columns ? find_block_floor(*picture, block_y, block_x)
+                                                            : find_block_floor(*picture, block_x, block_y);
+                                      });
+        below[block_x - first_block] = lower ? 1 : 0;
+        open = open || !lower;
+    }
+    return open;
+}
+
 // Decides for each tile of the band that the triangle can reach whether it
 // lies below all the tile holds (below[] 1, else 0; -1 for the tiles it
 // can't reach), refreshing a tile's floor now and then from its pixels.
 // False when no tile is left to draw into. The tiles it weighed, counted
-// from first_tile, widen [*weighed_low, *weighed_high]. Corners, plane,
-// rows and columns are the walk's.
+// from first_tile, widen [*weighed_low, *weighed_high]; the first and last
+// it doesn't lie below are *open_low and *open_high. The tiles of a block
+// that block_below (counted from first_block) marks 1 are below without
+// reading their floors. Corners, plane, rows and columns are the walk's.
 template <bool by_columns>
 bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
                       const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
-                      int first_tile, signed char* below, int* weighed_low, int* weighed_high) {
+                      int first_tile, signed char* below, const signed char* block_below, int first_block,
+                      int* weighed_low, int* weighed_high, int* open_low, int* open_high) {
     using axes = walk_axes<by_columns>;
-    const double y0 = first_row + 0.5;
-    const double y1 = last_row + 0.5;
-    double low, high;
-    if (!find_band_columns(corner, side_runs, y0 - 1e-6, y1 + 1e-6, &low, &high)) return false;
-    if (!(low <= right) || !(high >= left)) return false;
-    const int from = low <= left ? left : static_cast<int>(low);
-    const int to = high >= right ? right : static_cast<int>(high);
+    int from, to;
+    if (!find_weighed_columns(corner, side_runs, first_row, last_row, left, right, &from, &to)) return false;
     const int tile_y = first_row / tile_side;
-    bool open = false;
+    int first_open = -1, last_open = -2;
     *weighed_low = std::min(*weighed_low, from / tile_side - first_tile);
     *weighed_high = std::max(*weighed_high, to / tile_side - first_tile);
-    for (int tile_x = from / tile_side; tile_x <= to / tile_side; ++tile_x) {
-        const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
-        std::atomic<std::uint32_t>* floor = &picture->tile_floors[tile];
-        std::uint32_t held = floor->load(std::memory_order_relaxed);
-        if (highest_order < held) {
-            below[tile_x - first_tile] = 1;
+    const int last_tile = to / tile_side;
+    for (int tile_x = from / tile_side; tile_x <= last_tile; ++tile_x) {
+        if (block_below[tile_x / block_tiles - first_block] == 1) {
+            const int block_end = std::min(last_tile, (tile_x / block_tiles + 1) * block_tiles - 1);
+            std::fill(below + (tile_x - first_tile), below + (block_end + 1 - first_tile), static_cast<signed char>(1));
+            tile_x = block_end;
             continue;
         }
-        const double x0 = std::max(from, tile_x * tile_side) + 0.5;
-        const double x1 = std::min(to, tile_x * tile_side + tile_side - 1) + 0.5;
-        const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
-        // The visits are counted without a locked addition: one lost to
-        // another worker only puts the refresh off.
-        std::atomic<std::uint32_t>* visits = &picture->tile_visits[tile];
-        const std::uint32_t visit = bound >= held ? visits->load(std::memory_order_relaxed) : 0;
-        if (bound >= held) visits->store(visit + 1, std::memory_order_relaxed);
-        if (bound >= held && visit % floor_refresh_every == floor_refresh_every - 1) {
-            const std::uint32_t found = by_columns ? find_tile_floor(*picture, tile_y, tile_x)
-                                                   : find_tile_floor(*picture, tile_x, tile_y);
-            raise_floor(floor, found);
-            held = std::max(held, found);
+        const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
+        const weighed_region region{&picture->tile_floors[tile], &picture->tile_visits[tile], floor_refresh_every,
+                                    tile_x * tile_side, tile_side};
+        const bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5,
+                                      last_row + 0.5, [&] {
+                                          return by_columns ? find_tile_floor(*picture, tile_y, tile_x)
+                                                            : find_tile_floor(*picture, tile_x, tile_y);
+                                      });
+        below[tile_x - first_tile] = lower ? 1 : 0;
+        if (!lower) {
+            if (first_open < 0) first_open = tile_x - first_tile;
+            last_open = tile_x - first_tile;
         }
-        below[tile_x - first_tile] = bound < held ? 1 : 0;
-        open = open || bound >= held;
     }
-    return open;
+    *open_low = first_open;
+    *open_high = last_open;
+    return first_open >= 0;
 }
 
 // A triangle's pixel box: the columns left to right and the rows top to bottom.
@@ -457,6 +560,21 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         below = below_held.data();
         covered = covered_held.data();
     }
+    // Each block of a block row: whether the triangle lies below all it
+    // holds (1), else 0; only the bands of a triangle with a plane read them.
+    const int first_block = left / block_side;
+    const int block_count = right / block_side - first_block + 1;
+    constexpr int blocks_on_stack = tiles_on_stack / block_tiles;
+    signed char block_below_on_stack[blocks_on_stack];
+    std::vector<signed char> block_below_held;
+    signed char* block_below = block_below_on_stack;
+    if (plane.usable) {
+        if (block_count > blocks_on_stack) {
+            block_below_held.resize(static_cast<std::size_t>(block_count));
+            block_below = block_below_held.data();
+        }
+        std::fill(block_below, block_below + block_count, static_cast<signed char>(0));
+    }
     double reach = std::max(1, std::max(picture->width, picture->height));
     for (const view_point* point : {&a, &b, &c}) {
         reach = std::max(reach, std::max(std::fabs(point->x), std::fabs(point->y)));
@@ -494,15 +612,42 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
     // sliver doesn't pay for every tile of its box in every band.
     std::fill(below, below + tile_count, static_cast<signed char>(-1));
     std::fill(covered, covered + tile_count, 0);
+    // A triangle smaller than a block passes over too few tiles a block row
+    // to pay for weighing its blocks: a long sliver meets a block or two in each.
+    const bool weighs_blocks = plane.usable && picture->weighs_blocks && drawing.whole > 2.0 * block_side * block_side;
+    int block_row_end = 0;  // the first row past the block row weighed last
     for (int band = top / tile_side * tile_side; band <= bottom; band += tile_side) {
+        if (weighs_blocks && band >= block_row_end) {
+            const int block_row = band / block_side * block_side;
+            block_row_end = block_row + block_side;
+            std::fill(block_below, block_below + block_count, static_cast<signed char>(0));
+            if (!weigh_block_row<by_columns>(picture, plane, corner, side_runs, highest_order, drawing.highest,
+                                             std::max(block_row, top), std::min(block_row_end - 1, bottom), left,
+                                             right, first_block, block_below)) {
+                band = block_row_end - tile_side;
+                continue;
+            }
+        }
         const int first_row = std::max(band, top);
         const int last_row = std::min(band + tile_side - 1, bottom);
         int touched_low = tile_count, touched_high = -1;
+        int open_low = 0, open_high = 0;
         if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, highest_order,
                                                           drawing.highest, first_row, last_row, left, right,
-                                                          first_tile, below, &touched_low, &touched_high)) {
+                                                          first_tile, below, block_below, first_block,
+                                                          &touched_low, &touched_high, &open_low, &open_high)) {
             for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
             continue;
+        }
+        // The rows of the band are held to the tiles from the first to the
+        // last that the triangle doesn't lie below: one under what is drawn
+        // would walk each row across the others a tile at a time. Every pixel
+        // centre inside the triangle lies in a weighed tile; the rows'
+        // crossings, wider by their margin, can reach beyond.
+        int band_left = left, band_right = right;
+        if (plane.usable && picture->weighs_blocks) {
+            band_left = std::max(left, (first_tile + open_low) * tile_side);
+            band_right = std::min(right, (first_tile + open_high) * tile_side + tile_side - 1);
         }
         // The columns of each row of the band first, their cells asked for
         // from memory together: a thin triangle's rows each wait on a cell of
@@ -514,15 +659,15 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             const double y = row + 0.5;
             // The columns inside all three sides along this row, a column wider
             // each way than worked out: the pixels' own test decides.
-            double low = std::max(static_cast<double>(left),
+            double low = std::max(static_cast<double>(band_left),
                                   std::max(find_crossing(starts[0], y), find_crossing(starts[1], y)));
-            double high = std::min(static_cast<double>(right),
+            double high = std::min(static_cast<double>(band_right),
                                    std::min(find_crossing(ends[0], y), find_crossing(ends[1], y)));
             if (along_row[0] != nullptr && sign * edge_side(*along_row[0], *along_row[1], 0.5, y) < 0) high = -1;
             // Within [left - 1, right + 1] a conversion cuts towards 0, which
             // is the floor there but for (-1, 0), where low <= high fails.
-            low = std::min(low, right + 1.0);
-            high = std::max(high, left - 1.0);
+            low = std::min(low, band_right + 1.0);
+            high = std::max(high, band_left - 1.0);
             const int first = static_cast<int>(low) + (static_cast<int>(low) < low ? 1 : 0);
             const int last = static_cast<int>(high);
             const int open = static_cast<int>(low <= high) & static_cast<int>(first <= last);
@@ -532,8 +677,8 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             open_rows += open;
             // A row without columns asks for a cell of the box near the sides.
             const std::atomic<std::uint64_t>* cells = axes::span_cells(*picture, row);
-            fetch_ahead(cells + std::min(first, right) * step);
-            fetch_ahead(cells + std::max(last, left) * step);
+            fetch_ahead(cells + std::min(first, band_right) * step);
+            fetch_ahead(cells + std::max(last, band_left) * step);
         }
         for (int open_row = 0; open_row < open_rows; ++open_row) {
             const int row = row_at[open_row];
@@ -542,8 +687,10 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             touched_low = std::min(touched_low, low / tile_side - first_tile);
             touched_high = std::max(touched_high, high / tile_side - first_tile);
             std::atomic<std::uint64_t>* cells = axes::span_cells(*picture, row);
-            for (int column = low; column <= high; ++column) {
+            // The row a tile's part at a time: a tile's floor is weighed once for its part.
+            for (int column = low; column <= high;) {
                 const int tile = column / tile_side - first_tile;
+                const int part_end = std::min(high, (column / tile_side + 1) * tile_side - 1);
                 if (below[tile] < 0) {
                     const std::uint32_t floor =
                         picture->tile_floors[axes::tile_at(*picture, column / tile_side, band / tile_side)].load(
@@ -552,14 +699,24 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
                     below[tile] = highest_order < floor ? 1 : 0;
                 }
                 if (below[tile] == 1) {
-                    column = (column / tile_side + 1) * tile_side - 1;
+                    column = part_end + 1;
                     continue;
                 }
-                const double x = (by_columns ? row : column) + 0.5;
-                const double y = (by_columns ? column : row) + 0.5;
-                std::atomic<std::uint64_t>* cell = &cells[column * step];
-                covered[tile] += picture_plane.usable ? draw_pixel<true>(drawing, x, y, cell)
-                                                      : draw_pixel<false>(drawing, x, y, cell);
+                int inside = 0;
+                for (; column <= part_end; ++column) {
+                    // Most pixels of a triangle under what is drawn hold more than its highest corner.
+                    std::atomic<std::uint64_t>* cell = &cells[column * step];
+                    const std::uint64_t held = cell->load(std::memory_order_relaxed) & ~mark_bit;
+                    if (held >= drawing.above_all) {
+                        ++inside;
+                        continue;
+                    }
+                    const double x = (by_columns ? row : column) + 0.5;
+                    const double y = (by_columns ? column : row) + 0.5;
+                    inside += picture_plane.usable ? draw_pixel<true>(drawing, x, y, held, cell)
+                                                   : draw_pixel<false>(drawing, x, y, held, cell);
+                }
+                covered[tile] += inside;
             }
         }
         // A tile whose every pixel the triangle covers holds at least its lowest height now.
@@ -583,18 +740,31 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
     picture->one_worker = thread_count <= 1;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t tiles = static_cast<std::size_t>(tiles_for(width)) * static_cast<std::size_t>(tiles_for(height));
+    const std::size_t blocks = static_cast<std::size_t>(blocks_for(tiles_for(width))) *
+                               static_cast<std::size_t>(blocks_for(tiles_for(height)));
     picture->cells.reset(new (std::nothrow) std::atomic<std::uint64_t>[count]);
     picture->tile_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
     picture->tile_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
-    if (picture->cells == nullptr || picture->tile_floors == nullptr || picture->tile_visits == nullptr) return false;
+    picture->block_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
+    picture->block_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
+    if (picture->cells == nullptr || picture->tile_floors == nullptr || picture->tile_visits == nullptr ||
+        picture->block_floors == nullptr || picture->block_visits == nullptr) {
+        return false;
+    }
     for (std::size_t i = 0; i < count; ++i) picture->cells[i].store(0, std::memory_order_relaxed);
     for (std::size_t i = 0; i < tiles; ++i) {
         picture->tile_floors[i].store(0, std::memory_order_relaxed);
         picture->tile_visits[i].store(0, std::memory_order_relaxed);
     }
+    for (std::size_t i = 0; i < blocks; ++i) {
+        picture->block_floors[i].store(0, std::memory_order_relaxed);
+        picture->block_visits[i].store(0, std::memory_order_relaxed);
+    }
     picture->width = width;
     picture->height = height;
     picture->tiles_across = tiles_for(width);
+    picture->tiles_down = tiles_for(height);
+    picture->blocks_across = blocks_for(tiles_for(width));
     return true;
 }
 
@@ -692,7 +862,8 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
         for (int row = top; row <= bottom; ++row) {
             std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(row) * picture->width;
             for (int column = left; column <= right; ++column) {
-                draw_pixel<false>(drawing, column + 0.5, row + 0.5, &cells[column]);
+                draw_pixel<false>(drawing, column + 0.5, row + 0.5,
+                                  cells[column].load(std::memory_order_relaxed) & ~mark_bit, &cells[column]);
             }
         }
         return true;

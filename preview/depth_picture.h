@@ -7,7 +7,10 @@
 // so a triangle below it is passed over without looking at its pixels; a
 // large triangle is weighed by the highest it reaches in each tile, and the
 // tiles it keeps meeting have their floors worked out again from their
-// pixels. A thin triangle taller than wide is walked by columns.
+// pixels. Blocks of tiles keep such a height too, the least of their tiles',
+// so a large triangle under what is drawn passes over a block row (and the
+// tiles of a block) at once. A thin triangle taller than wide is walked by
+// columns.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,9 @@ constexpr int tile_side = 16;
 // tile against what the tiles hold; a smaller one goes straight to its pixels.
 constexpr int weighed_box_pixels = 4 * tile_side * tile_side;
 
+// Tiles along each side of a block.
+constexpr int block_tiles = 8;
+
 struct depth_picture {
     int width = 0;
     int height = 0;
@@ -31,6 +37,11 @@ struct depth_picture {
     int tiles_across = 0;
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_floors;  // the heights' order, 0 for none yet
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_visits;  // large triangles its floor failed to reject
+    int tiles_down = 0;
+    int blocks_across = 0;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> block_floors;  // as tile_floors, at most its tiles' least
+    std::unique_ptr<std::atomic<std::uint32_t>[]> block_visits;  // as tile_visits
+    bool weighs_blocks = true;  // false weighs tiles alone, each band's rows across them all: for comparing
     bool one_worker = false;  // drawn into by one thread only: its cells raised without a locked exchange
 };
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "preview/depth_picture.h"
@@ -378,6 +379,121 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         int differ = 0;
         for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
         EXPECT_EQ(differ, 0) << static_cast<int>(walk);
+    }
+}
+
+// Blocks of tiles pass over a triangle that lies below all they hold, a
+// block row or a block at a time, and the rows of a band are held to the
+// tiles it can win: none of it may change a pixel. Stacks falling by large
+// steps and by a few steps of a float (each under the last, over half the
+// picture or all of it), random large triangles at every slope (some with
+// corners millions of pixels away, whose rows' crossings stray furthest),
+// and slivers under them, into pictures whose sides are not multiples of a
+// block, walked by rows, by columns and as each suits, front first and back
+// first, by one worker and by three at once: the same cells as the tiles
+// alone give, drawn by one worker in file order.
+TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorkers) {
+    struct picture_case {
+        const char* name;
+        int width, height;
+    };
+    const picture_case pictures[] = {{"wider", 300, 217}, {"taller", 141, 390}};
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto shaded = [&random, &unit](objmap::view_point a, objmap::view_point b, objmap::view_point c, int code) {
+        objmap::drawn_triangle triangle;
+        triangle.corner[0] = a;
+        triangle.corner[1] = b;
+        triangle.corner[2] = c;
+        for (auto& normal : triangle.normal) {
+            normal[0] = unit(random) - 0.5;
+            normal[1] = unit(random) - 0.5;
+            normal[2] = 1;
+        }
+        triangle.colour = objmap::terrain_colour(static_cast<objmap::terrain_code>(code % 14));
+        return triangle;
+    };
+    const objmap::height_span heights{-1, 0.25};
+    for (const picture_case& picture : pictures) {
+        const double w = picture.width, h = picture.height;
+        struct triangle_set {
+            const char* name;
+            std::vector<objmap::drawn_triangle> triangles;
+        };
+        std::vector<triangle_set> sets(4);
+        sets[0].name = "stacked over half the picture, falling";
+        sets[1].name = "stacked over all of it, a few float steps apart";
+        sets[2].name = "random large ones";
+        sets[3].name = "slivers under large ones";
+        for (int i = 0; i < 90; ++i) {
+            const float z = 3.0f - 0.02f * static_cast<float>(i);
+            sets[0].triangles.push_back(shaded({-0.3, -0.3, z}, {w * 1.05, -0.3, z}, {-0.3, h * 1.05, z}, i));
+            float step = 2.5f;
+            for (int k = 0; k < i; ++k) step = std::nextafter(step, 0.0f);
+            const double reach = i % 3 == 0 ? 0.0 : 40.0 * (i % 3);
+            sets[1].triangles.push_back(
+                shaded({-reach, -reach, step}, {3 * w + reach, -1, step}, {-1, 3 * h + reach, step}, i));
+        }
+        for (int i = 0; i < 70; ++i) {
+            // Mostly across the picture, now and then a corner millions away.
+            const double far = i % 10 == 0 ? 6e6 : 0;
+            objmap::view_point corner[3];
+            for (auto& point : corner) {
+                point = {(unit(random) * 1.4 - 0.2) * w, (unit(random) * 1.4 - 0.2) * h,
+                         static_cast<float>(unit(random) * 4 - 1)};
+            }
+            corner[2].x += (unit(random) - 0.5) * far;
+            sets[2].triangles.push_back(shaded(corner[0], corner[1], corner[2], i));
+        }
+        for (int i = 0; i < 60; ++i) {
+            const float z = static_cast<float>(unit(random) * 2);
+            if (i % 3 == 0) {
+                sets[3].triangles.push_back(shaded({-w, -h, z + 2}, {3 * w, -h, z + 2}, {w / 2, 3 * h, z + 2}, i));
+            }
+            sets[3].triangles.push_back(shaded({0.2, h / 2, z}, {0.2, h / 2 + 1.3, z},
+                                               {unit(random) * w, unit(random) * h, z + 0.5f}, i));
+        }
+        for (const triangle_set& set : sets) {
+            objmap::depth_picture tiles_alone;
+            ASSERT_TRUE(objmap::open_depth_picture(&tiles_alone, picture.width, picture.height, 1));
+            tiles_alone.weighs_blocks = false;
+            for (const objmap::drawn_triangle& triangle : set.triangles) {
+                objmap::draw_triangle(&tiles_alone, triangle, heights, objmap::triangle_walk::by_rows);
+            }
+            for (const objmap::triangle_walk walk :
+                 {objmap::triangle_walk::chosen, objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
+                for (const bool back_first : {false, true}) {
+                    for (const int workers : {1, 3}) {
+                        std::vector<objmap::drawn_triangle> order = set.triangles;
+                        if (back_first) std::reverse(order.begin(), order.end());
+                        objmap::depth_picture blocks;
+                        ASSERT_TRUE(objmap::open_depth_picture(&blocks, picture.width, picture.height, workers));
+                        std::vector<std::thread> threads;
+                        for (int worker = 0; worker < workers; ++worker) {
+                            threads.emplace_back([&, worker] {
+                                for (std::size_t i = worker; i < order.size(); i += workers) {
+                                    objmap::draw_triangle(&blocks, order[i], heights, walk);
+                                }
+                            });
+                        }
+                        for (std::thread& thread : threads) thread.join();
+                        int differ = 0;
+                        const int cells = picture.width * picture.height;
+                        for (int i = 0; i < cells; ++i) differ += blocks.cells[i].load() != tiles_alone.cells[i].load();
+                        EXPECT_EQ(differ, 0) << picture.name << ", " << set.name << ", walk "
+                                             << static_cast<int>(walk) << (back_first ? ", back first" : "")
+                                             << ", " << workers << " workers";
+                    }
+                }
+            }
+        }
+        // The stacks reach the blocks' floors: a block's floor rises from its tiles'.
+        objmap::depth_picture stacked;
+        ASSERT_TRUE(objmap::open_depth_picture(&stacked, picture.width, picture.height, 1));
+        for (const objmap::drawn_triangle& triangle : sets[1].triangles) {
+            objmap::draw_triangle(&stacked, triangle, heights);
+        }
+        EXPECT_NE(stacked.block_floors[0].load(), 0u) << picture.name;
     }
 }
 

@@ -92,10 +92,11 @@ optional_stage() {
 
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release
 stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_SANITIZE=ON
-# The threads' tests: the worker threads, the conversion, the preview and objmap-reverse in parts in memory, and a
-# large mesh, many console lines, a large terrain's preview and a large map turned back end to end.
+# The threads' tests: the worker threads, the conversion, the preview and objmap-reverse in parts in memory, the
+# depth picture drawn by three workers at once, and a large mesh, many console lines, a large terrain's preview and
+# a large map turned back end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
-    -- -R 'ConvertMeshInParts|RunOnWorkers|OutputWriteOut|ALargeMesh|ManyUnknownMaterials|PreviewInParts|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
+    -- -R 'ConvertMeshInParts|RunOnWorkers|OutputWriteOut|ALargeMesh|ManyUnknownMaterials|PreviewInParts|BlocksPassedOver|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
 optional_stage "the preview page in headless chromium" bash tests/check_page.sh build
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "build without GoogleTest, Google Benchmark and zlib" build_without_test_libraries
