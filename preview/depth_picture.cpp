@@ -420,6 +420,48 @@ bool lies_below(const weighed_region& region, const height_plane& plane, std::ui
     return bound < held;
 }
 
+// Keeps plane, the picture's, as the tile's occluder where it has none yet.
+void hold_occluder(tile_occluder* occluder, const height_plane& plane) {
+    std::uint32_t none = 0;
+    if (occluder->state.load(std::memory_order_relaxed) != 0 ||
+        !occluder->state.compare_exchange_strong(none, 1, std::memory_order_relaxed)) {
+        return;
+    }
+    const double values[4] = {plane.at_x, plane.at_y, plane.at_zero, plane.slack};
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        occluder->plane[i].store(bits, std::memory_order_relaxed);
+    }
+    occluder->state.store(2, std::memory_order_release);
+}
+
+// Whether a triangle with plane (the walk's) lies under the tile's
+// occluder at every pixel centre of [x0, x1] x [y0, y1] (the walk's): the
+// most it rises above it there, with both slacks and eight units in the
+// last place of a float of either's size, is below 0. Both planes are
+// linear, so the most is at a corner of the box.
+template <bool by_columns>
+bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plane, double x0, double x1, double y0,
+                         double y1) {
+    if (occluder.state.load(std::memory_order_acquire) != 2) return false;
+    double held[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t bits = occluder.plane[i].load(std::memory_order_relaxed);
+        std::memcpy(&held[i], &bits, sizeof bits);
+    }
+    const double at_x = by_columns ? held[1] : held[0];
+    const double at_y = by_columns ? held[0] : held[1];
+    const double rise_x = plane.at_x - at_x;
+    const double rise_y = plane.at_y - at_y;
+    const double rise = plane.at_zero - held[2] + rise_x * (rise_x > 0 ? x1 : x0) + rise_y * (rise_y > 0 ? y1 : y0);
+    const double far_x = std::max(std::fabs(x0), std::fabs(x1));
+    const double far_y = std::max(std::fabs(y0), std::fabs(y1));
+    const double size = std::fabs(plane.at_zero) + std::fabs(plane.at_x) * far_x + std::fabs(plane.at_y) * far_y +
+                        std::fabs(held[2]) + std::fabs(at_x) * far_x + std::fabs(at_y) * far_y;
+    return rise + plane.slack + held[3] + size * 0x1p-20 < 0;
+}
+
 // The lowest height that every tile of the block holds at least, by their floors.
 std::uint32_t find_block_floor(const depth_picture& picture, int block_x, int block_y) {
     const int x0 = block_x * block_tiles;
@@ -496,11 +538,15 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
         const weighed_region region{&picture->tile_floors[tile], &picture->tile_visits[tile], floor_refresh_every,
                                     tile_x * tile_side, tile_side};
-        const bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5,
-                                      last_row + 0.5, [&] {
-                                          return by_columns ? find_tile_floor(*picture, tile_y, tile_x)
-                                                            : find_tile_floor(*picture, tile_x, tile_y);
-                                      });
+        bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5, last_row + 0.5, [&] {
+            return by_columns ? find_tile_floor(*picture, tile_y, tile_x) : find_tile_floor(*picture, tile_x, tile_y);
+        });
+        if (!lower && picture->weighs_blocks) {
+            lower = lies_under_occluder<by_columns>(picture->occluders[tile], plane,
+                                                    std::max(from, tile_x * tile_side) + 0.5,
+                                                    std::min(to, tile_x * tile_side + tile_side - 1) + 0.5,
+                                                    first_row + 0.5, last_row + 0.5);
+        }
         below[tile_x - first_tile] = lower ? 1 : 0;
         if (!lower) {
             if (first_open < 0) first_open = tile_x - first_tile;
@@ -725,8 +771,9 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             const int tile_left = (first_tile + tile) * tile_side;
             const int tile_pixels = band_rows * (std::min(tile_left + tile_side, spans_across) - tile_left);
             if (covered[tile] == tile_pixels) {
-                raise_floor(&picture->tile_floors[axes::tile_at(*picture, first_tile + tile, band / tile_side)],
-                            lowest_order);
+                const std::size_t at = axes::tile_at(*picture, first_tile + tile, band / tile_side);
+                raise_floor(&picture->tile_floors[at], lowest_order);
+                if (picture_plane.usable && picture->weighs_blocks) hold_occluder(&picture->occluders[at], picture_plane);
             }
             below[tile] = -1;
             covered[tile] = 0;
@@ -747,14 +794,16 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
     picture->tile_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
     picture->block_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
     picture->block_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
+    picture->occluders.reset(new (std::nothrow) tile_occluder[tiles]);
     if (picture->cells == nullptr || picture->tile_floors == nullptr || picture->tile_visits == nullptr ||
-        picture->block_floors == nullptr || picture->block_visits == nullptr) {
+        picture->block_floors == nullptr || picture->block_visits == nullptr || picture->occluders == nullptr) {
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) picture->cells[i].store(0, std::memory_order_relaxed);
     for (std::size_t i = 0; i < tiles; ++i) {
         picture->tile_floors[i].store(0, std::memory_order_relaxed);
         picture->tile_visits[i].store(0, std::memory_order_relaxed);
+        picture->occluders[i].state.store(0, std::memory_order_relaxed);
     }
     for (std::size_t i = 0; i < blocks; ++i) {
         picture->block_floors[i].store(0, std::memory_order_relaxed);

@@ -30,6 +30,15 @@ constexpr int weighed_box_pixels = 4 * tile_side * tile_side;
 // Tiles along each side of a block.
 constexpr int block_tiles = 8;
 
+// A plane that every pixel of a tile holds at least: that of a triangle
+// that covered the whole tile, kept once and then only read. A stack of
+// sloping triangles, each a little under the one before, lies under it
+// where the tile's floor, the least its pixels hold, can't tell.
+struct tile_occluder {
+    std::atomic<std::uint32_t> state;     // 0 none, 1 being kept, 2 kept
+    std::atomic<std::uint64_t> plane[4];  // the bits of the plane's x and y slopes, its height at 0 and its slack
+};
+
 struct depth_picture {
     int width = 0;
     int height = 0;
@@ -41,6 +50,7 @@ struct depth_picture {
     int blocks_across = 0;
     std::unique_ptr<std::atomic<std::uint32_t>[]> block_floors;  // as tile_floors, at most its tiles' least
     std::unique_ptr<std::atomic<std::uint32_t>[]> block_visits;  // as tile_visits
+    std::unique_ptr<tile_occluder[]> occluders;
     bool weighs_blocks = true;  // false weighs tiles alone, each band's rows across them all: for comparing
     bool one_worker = false;  // drawn into by one thread only: its cells raised without a locked exchange
 };

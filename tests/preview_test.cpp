@@ -391,7 +391,9 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
 // and slivers under them, into pictures whose sides are not multiples of a
 // block, walked by rows, by columns and as each suits, front first and back
 // first, by one worker and by three at once: the same cells as the tiles
-// alone give, drawn by one worker in file order.
+// alone give, drawn by one worker in file order. So must a tile's occluder,
+// the plane of a triangle that covered it: under sloping stacks, each under
+// the last by a large step or by a few steps of a float.
 TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorkers) {
     struct picture_case {
         const char* name;
@@ -420,11 +422,13 @@ TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorker
             const char* name;
             std::vector<objmap::drawn_triangle> triangles;
         };
-        std::vector<triangle_set> sets(4);
+        std::vector<triangle_set> sets(6);
         sets[0].name = "stacked over half the picture, falling";
         sets[1].name = "stacked over all of it, a few float steps apart";
         sets[2].name = "random large ones";
         sets[3].name = "slivers under large ones";
+        sets[4].name = "sloping, stacked over half the picture, falling";
+        sets[5].name = "sloping, stacked over all of it, a few float steps apart";
         for (int i = 0; i < 90; ++i) {
             const float z = 3.0f - 0.02f * static_cast<float>(i);
             sets[0].triangles.push_back(shaded({-0.3, -0.3, z}, {w * 1.05, -0.3, z}, {-0.3, h * 1.05, z}, i));
@@ -433,6 +437,10 @@ TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorker
             const double reach = i % 3 == 0 ? 0.0 : 40.0 * (i % 3);
             sets[1].triangles.push_back(
                 shaded({-reach, -reach, step}, {3 * w + reach, -1, step}, {-1, 3 * h + reach, step}, i));
+            // Rising 2 across the picture one way and 1 the other.
+            sets[4].triangles.push_back(shaded({-0.3, -0.3, z}, {w * 1.05, -0.3, z + 2}, {-0.3, h * 1.05, z + 1}, i));
+            sets[5].triangles.push_back(
+                shaded({-reach, -reach, step}, {3 * w + reach, -1, step + 3}, {-1, 3 * h + reach, step - 2}, i));
         }
         for (int i = 0; i < 70; ++i) {
             // Mostly across the picture, now and then a corner millions away.
@@ -494,6 +502,13 @@ TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorker
             objmap::draw_triangle(&stacked, triangle, heights);
         }
         EXPECT_NE(stacked.block_floors[0].load(), 0u) << picture.name;
+        // The sloping stack keeps a tile's occluder.
+        objmap::depth_picture sloping;
+        ASSERT_TRUE(objmap::open_depth_picture(&sloping, picture.width, picture.height, 1));
+        for (const objmap::drawn_triangle& triangle : sets[4].triangles) {
+            objmap::draw_triangle(&sloping, triangle, heights);
+        }
+        EXPECT_EQ(sloping.occluders[0].state.load(), 2u) << picture.name;
     }
 }
 
