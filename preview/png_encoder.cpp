@@ -16,13 +16,13 @@ namespace objmap {
 namespace {
 
 constexpr int pixel_bytes = 3;
-// zlib's default level, and its best where that shrinks a block more than
-// eight times: on even areas the best level gains a quarter and costs
-// little, on shaded relief it gains a few hundredths at four times the time.
+// zlib's default level, and its best where that shrinks a block far: on even
+// areas the best level gains a quarter, on shaded relief a few hundredths.
 constexpr int default_level = 6;
 constexpr int best_level = 9;
 constexpr std::size_t best_level_shrink = 8;
-// The window of the best level's blocks; the default level's is shorter.
+// The window of the best level's blocks; the default level's is shorter on
+// pictures up to the default size.
 constexpr int widest_window_bits = 15;
 constexpr int least_window_bits = 14;
 constexpr std::size_t window_rows = 4;
@@ -35,14 +35,35 @@ constexpr int good_match = 4;
 constexpr int lazy_match = 6;
 constexpr int nice_match = 128;
 constexpr int chain_length = 128;
-// Pictures larger than the default size's 1024 x 1024 are mostly relief
-// drawn finer than its mesh: rows much like the ones above, whose bytes
-// repeat all along the row, so that a search of 128 positions stays in the
-// row and misses the long match a row up (at 2,048 pixels a fifth larger
-// than zlib's best). Four times the chain, over 32 KiB, reaches it, for
-// about twice the time.
+// Pictures larger than the default size's 1024 x 1024 are mostly smooth
+// relief drawn finer than its mesh. Its rows filter to zeros with a
+// scattered 1 or 255 where a ramp steps: a few dozen kinds of three bytes,
+// so nearly every position of the window is on the chain of the one
+// searched, and each matches for tens of bytes before it differs. A search
+// then walks its whole chain at every byte: zlib's best level (4,096
+// positions, the next byte tried after any match) took up to 700 ns a byte,
+// and a chain of 512 at the default level on every block, with the best
+// level where one shrank eight times, two minutes at 8,192 pixels.
+// So on those pictures the first try at the default level is short (32
+// positions, no second try after a match of 4, window 32 KiB): it mostly
+// only tells the blocks apart, as nearly all such blocks shrink four times
+// or more, and those go on to a bounded best level. The match that pays
+// there lies about a row up, which a chain of about a twelfth of a row's
+// bytes reaches and shorter ones miss (at 8,192 pixels a chain of 1,024
+// left the example 1.15 times zlib's best, 512 TerraEroder's terrain 1.19);
+// it takes any match of 4 or more without trying the next byte, half the
+// time for a few hundredths more bytes.
 constexpr std::size_t long_search_above = std::size_t{1024} * 1024;
-constexpr int long_chain_length = 512;
+constexpr int wide_chain_length = 32;
+constexpr int wide_lazy_match = 4;
+constexpr int wide_nice_match = 258;
+constexpr std::size_t wide_best_level_shrink = 4;
+constexpr int best_good_match = 4;
+constexpr int best_lazy_match = 4;
+constexpr int best_nice_match = 258;
+constexpr std::size_t best_chain_row_part = 12;
+constexpr int least_best_chain = 1024;
+constexpr int most_best_chain = 4096;
 
 void append_big_endian(std::string* out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
@@ -169,55 +190,81 @@ constexpr int band_rows = 64;
 // as one stream: the few bytes each block's start and end cost would weigh.
 constexpr std::size_t whole_stream_below = 256;
 
-// The default level's search: how far back, and how many positions.
-struct default_search {
+// A zlib search: the level, how far back, and deflateTune's four lengths.
+struct zlib_search {
+    int level = default_level;
     int window_bits = widest_window_bits;
+    int good = good_match;
+    int lazy = lazy_match;
+    int nice = nice_match;
     int chain = chain_length;
 };
 
-// The default level's search for a picture: over 16 KiB, or 32 KiB where that
-// holds fewer than four rows, 128 positions; over 32 KiB and a longer chain
-// on pictures larger than the default size's. Most of a shaded relief's
-// matches lie in the rows just above; at 1,024 pixels a window of 32 KiB took
-// a third longer to search for a hundredth of the size.
-default_search choose_default_search(int width, int height) {
-    default_search search;
-    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > long_search_above) {
-        search.chain = long_chain_length;
-        return search;
-    }
+// zlib's own best level: for a picture even enough for one stream, quick on
+// such rows, whose matches are mostly as long as a match can be; and for
+// the blocks of pictures up to the default size, where the searches are
+// short enough.
+constexpr zlib_search zlib_best_search{best_level, widest_window_bits, 32, 258, 258, 4096};
+
+// How the blocks of a picture are compressed: first at the default level,
+// then at the best where that shrank a block best_shrink times or more.
+struct block_searches {
+    zlib_search first;
+    zlib_search best = zlib_best_search;
+    std::size_t best_shrink = best_level_shrink;
+};
+
+// The searches for a picture. The default level's: over 16 KiB, or 32 KiB
+// where that holds fewer than four rows, 128 positions; over 32 KiB and a
+// short chain on pictures larger than the default size's, most of whose
+// blocks go on to the best level. Most of a shaded relief's matches lie in
+// the rows just above; at 1,024 pixels a window of 32 KiB took a third
+// longer to search for a hundredth of the size. On those larger pictures
+// the best level's search is bounded, its chain following the row's length.
+block_searches choose_block_searches(int width, int height) {
+    block_searches searches;
     const std::size_t row_size = pixel_bytes * static_cast<std::size_t>(width) + 1;
-    search.window_bits = least_window_bits;
-    while (search.window_bits < widest_window_bits && (std::size_t{1} << search.window_bits) < window_rows * row_size) {
-        ++search.window_bits;
+    zlib_search& first = searches.first;
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > long_search_above) {
+        first.chain = wide_chain_length;
+        first.lazy = wide_lazy_match;
+        first.nice = wide_nice_match;
+        searches.best_shrink = wide_best_level_shrink;
+        searches.best = zlib_search{best_level, widest_window_bits, best_good_match, best_lazy_match, best_nice_match,
+                                    static_cast<int>(std::clamp<std::size_t>(row_size / best_chain_row_part,
+                                                                             least_best_chain, most_best_chain))};
+        return searches;
     }
-    return search;
+    first.window_bits = least_window_bits;
+    while (first.window_bits < widest_window_bits && (std::size_t{1} << first.window_bits) < window_rows * row_size) {
+        ++first.window_bits;
+    }
+    return searches;
 }
 
 struct compression_run {
     int width = 0;
     int height = 0;
-    default_search search;  // of the default level's blocks
+    block_searches searches;
     const std::uint8_t* pixels = nullptr;
     std::vector<std::uint8_t> rows;  // the filtered rows
     std::vector<std::string> blocks;
     std::atomic<bool> failed{false};
 };
 
-// The rows' bytes [start, start + size) as raw deflate, the default level
-// searching as search says and the best one over 32 KiB, primed with the
-// window before them; all but the last range end on a byte, so the ranges
-// follow one another.
-bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size, int level,
-                    const default_search& search, std::string* out) {
+// The rows' bytes [start, start + size) as raw deflate, searched as search
+// says, primed with the window before them; all but the last range end on a
+// byte, so the ranges follow one another.
+bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, std::size_t size,
+                    const zlib_search& search, std::string* out) {
     const bool last = start + size == rows.size();
-    const int window_bits = level == default_level ? search.window_bits : widest_window_bits;
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    bool done =
-        level != default_level || deflateTune(&stream, good_match, lazy_match, nice_match, search.chain) == Z_OK;
+    if (deflateInit2(&stream, search.level, Z_DEFLATED, -search.window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return false;
+    }
+    bool done = deflateTune(&stream, search.good, search.lazy, search.nice, search.chain) == Z_OK;
     if (done && start > 0) {
-        const std::size_t primed = std::min(std::size_t{1} << window_bits, start);
+        const std::size_t primed = std::min(std::size_t{1} << search.window_bits, start);
         done = deflateSetDictionary(&stream, rows.data() + start - primed, static_cast<uInt>(primed)) == Z_OK;
     }
     std::vector<Bytef> buffer(deflateBound(&stream, static_cast<uLong>(size)) + 16);
@@ -235,15 +282,15 @@ bool compress_range(const std::vector<std::uint8_t>& rows, std::size_t start, st
 }
 
 // Block index of the rows, as compress_range gives it.
-bool compress_block_at(const compression_run& run, std::size_t index, int level, std::string* out) {
+bool compress_block_at(const compression_run& run, std::size_t index, const zlib_search& search, std::string* out) {
     const std::size_t start = index * block_size;
-    return compress_range(run.rows, start, std::min(block_size, run.rows.size() - start), level, run.search, out);
+    return compress_range(run.rows, start, std::min(block_size, run.rows.size() - start), search, out);
 }
 
 bool compress_block(const compression_run& run, std::size_t index, std::string* out) {
-    if (!compress_block_at(run, index, default_level, out)) return false;
+    if (!compress_block_at(run, index, run.searches.first, out)) return false;
     const std::size_t size = std::min(block_size, run.rows.size() - index * block_size);
-    return out->size() * best_level_shrink >= size || compress_block_at(run, index, best_level, out);
+    return out->size() * run.searches.best_shrink >= size || compress_block_at(run, index, run.searches.best, out);
 }
 
 bool filter_band(void* context, std::size_t band, char*, std::size_t) {
@@ -266,7 +313,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     compression_run run;
     run.width = width;
     run.height = height;
-    run.search = choose_default_search(width, height);
+    run.searches = choose_block_searches(width, height);
     run.pixels = pixels;
     run.rows.resize((pixel_bytes * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
     const std::vector<std::uint8_t>& rows = run.rows;
@@ -283,7 +330,7 @@ bool compress_rows(int width, int height, const std::uint8_t* pixels, int thread
     if (compressed < whole_stream_below * run.blocks.size() && run.blocks.size() > 1) {
         // Rows this even: one stream at the best level, quick on them.
         std::string whole;
-        if (!compress_range(rows, 0, rows.size(), best_level, run.search, &whole)) return false;
+        if (!compress_range(rows, 0, rows.size(), zlib_best_search, &whole)) return false;
         out->append(whole);
     } else {
         for (const std::string& block : run.blocks) out->append(block);

@@ -1770,36 +1770,46 @@ TEST(PngEncoder, EachRowTakesTheFilterWhoseBytesSumTheLeast) {
 }
 
 TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibsBestOverTheSameRows) {
-    // Hills and valleys with a roughness of their own, in four codes by height.
-    std::ostringstream mesh;
-    constexpr int side = 160;
-    unsigned state = 7;
-    for (int z = 0; z < side; ++z) {
-        for (int x = 0; x < side; ++x) {
-            state = state * 1103515245u + 12345u;
-            const double height = 6 * std::sin(x * 0.07) * std::cos(z * 0.05) + 3 * std::sin((x + 2 * z) * 0.21) +
-                                  0.4 * static_cast<double>((state >> 16) & 0xff) / 255;
-            mesh << "v " << x << " " << height << " " << z << "\n";
+    // Hills and valleys with a roughness of their own, in four codes by height,
+    // side vertices wide and depth deep.
+    const auto terrain = [](int side, int depth) {
+        std::ostringstream mesh;
+        unsigned state = 7;
+        for (int z = 0; z < depth; ++z) {
+            for (int x = 0; x < side; ++x) {
+                state = state * 1103515245u + 12345u;
+                const double height = 6 * std::sin(x * 0.07) * std::cos(z * 0.05) + 3 * std::sin((x + 2 * z) * 0.21) +
+                                      0.4 * static_cast<double>((state >> 16) & 0xff) / 255;
+                mesh << "v " << x << " " << height << " " << z << "\n";
+            }
         }
-    }
-    const char* const materials[] = {"ocean", "plain", "forest", "snow"};
-    for (int z = 0; z + 1 < side; ++z) {
-        for (int x = 0; x + 1 < side; ++x) {
-            const int corner = z * side + x + 1;
-            mesh << "usemtl " << materials[(x / 40 + z / 40) % 4] << "\n";
-            mesh << "f " << corner << " " << corner + side << " " << corner + 1 << "\n";
-            mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
+        const char* const materials[] = {"ocean", "plain", "forest", "snow"};
+        for (int z = 0; z + 1 < depth; ++z) {
+            for (int x = 0; x + 1 < side; ++x) {
+                const int corner = z * side + x + 1;
+                mesh << "usemtl " << materials[(x / 40 + z / 40) % 4] << "\n";
+                mesh << "f " << corner << " " << corner + side << " " << corner + 1 << "\n";
+                mesh << "f " << corner + 1 << " " << corner + side << " " << corner + side + 1 << "\n";
+            }
         }
-    }
+        return mesh.str();
+    };
+    const std::string mesh = terrain(160, 160);
     // At three sizes: the window of a block's search is longer for longer
-    // rows, and its chain longer for pictures larger than the default size's,
-    // whose relief is finer than the mesh.
-    const objmap::mesh_preview preview = preview_of(mesh.str(), -1, 600);
+    // rows, and pictures larger than the default size's, whose relief is
+    // finer than the mesh, search briefly first and then at the best level.
+    const objmap::mesh_preview preview = preview_of(mesh, -1, 600);
     ASSERT_EQ(preview.failure.status, 0);
-    const objmap::mesh_preview larger = preview_of(mesh.str(), -1, 1500);
+    const objmap::mesh_preview larger = preview_of(mesh, -1, 1500);
     ASSERT_EQ(larger.failure.status, 0);
-    const objmap::mesh_preview wide = preview_of(mesh.str(), -1, 2048);
+    const objmap::mesh_preview wide = preview_of(mesh, -1, 2048);
     ASSERT_EQ(wide.failure.status, 0);
+    // A strip of it 4,800 pixels wide, whose best-level chain is longer,
+    // following its rows.
+    const objmap::mesh_preview strip = preview_of(terrain(160, 9), -1, 4800);
+    ASSERT_EQ(strip.failure.status, 0);
+    ASSERT_GT(static_cast<std::size_t>(strip.view.width) * static_cast<std::size_t>(strip.view.height),
+              std::size_t{1024} * 1024);
     // And the picture of a mesh with nothing to draw, whose blocks would
     // each hold little more than their own start and end.
     const std::vector<std::uint8_t> empty(3 * 1024 * 1024, 0);
@@ -1810,6 +1820,7 @@ TEST(PngEncoder, AShadedTerrainOrAnEmptyPictureIsAtMostAFifteenthLargerThanZlibs
     for (const picture& each : {picture{preview.view.width, preview.view.height, preview.pixels.data()},
                                 picture{larger.view.width, larger.view.height, larger.pixels.data()},
                                 picture{wide.view.width, wide.view.height, wide.pixels.data()},
+                                picture{strip.view.width, strip.view.height, strip.pixels.data()},
                                 picture{1024, 1024, empty.data()}}) {
         SCOPED_TRACE(each.width);
         std::string png;
