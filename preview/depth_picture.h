@@ -51,7 +51,8 @@ struct depth_picture {
     std::unique_ptr<std::atomic<std::uint32_t>[]> block_floors;  // as tile_floors, at most its tiles' least
     std::unique_ptr<std::atomic<std::uint32_t>[]> block_visits;  // as tile_visits
     std::unique_ptr<tile_occluder[]> occluders;
-    bool weighs_blocks = true;  // false weighs tiles alone, each band's rows across them all: for comparing
+    // false weighs tiles alone, without occluders, each band's rows across them all: for comparing.
+    bool weighs_blocks = true;
     bool one_worker = false;  // drawn into by one thread only: its cells raised without a locked exchange
 };
 
