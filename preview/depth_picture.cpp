@@ -35,8 +35,8 @@ void raise_cell(std::atomic<std::uint64_t>* cell, std::uint64_t value, bool one_
     }
 }
 
-void raise_floor(std::atomic<std::uint32_t>* floor, std::uint32_t value) {
-    std::uint32_t held = floor->load(std::memory_order_relaxed);
+void raise_floor(std::atomic<std::uint64_t>* floor, std::uint64_t value) {
+    std::uint64_t held = floor->load(std::memory_order_relaxed);
     while (value > held && !floor->compare_exchange_weak(held, value, std::memory_order_relaxed)) {
     }
 }
@@ -349,8 +349,9 @@ struct walk_axes {
     }
 };
 
-// The lowest height that every pixel of the tile holds now, 0 where one holds nothing.
-std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile_y) {
+// The least that every pixel of the tile holds now (its mark left out), 0
+// where one holds nothing.
+std::uint64_t find_tile_floor(const depth_picture& picture, int tile_x, int tile_y) {
     const int x0 = tile_x * tile_side;
     const int y0 = tile_y * tile_side;
     const int x1 = std::min(x0 + tile_side, picture.width);
@@ -367,9 +368,9 @@ std::uint32_t find_tile_floor(const depth_picture& picture, int tile_x, int tile
     std::uint64_t lowest = ~std::uint64_t{0};
     for (int y = y0; y < y1; ++y) {
         const std::atomic<std::uint64_t>* cells = picture.cells.get() + static_cast<std::size_t>(y) * picture.width;
-        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, cells[x].load(std::memory_order_relaxed));
+        for (int x = x0; x < x1; ++x) lowest = std::min(lowest, cells[x].load(std::memory_order_relaxed) & ~mark_bit);
     }
-    return static_cast<std::uint32_t>(lowest >> 32);
+    return lowest;
 }
 
 // The columns, from *from to *to, where the triangle can meet the rows
@@ -390,7 +391,7 @@ inline bool find_weighed_columns(const view_point* corner, const double* side_ru
 // often a visit works the floor out again, and its columns from start, side
 // wide.
 struct weighed_region {
-    std::atomic<std::uint32_t>* floor;
+    std::atomic<std::uint64_t>* floor;
     std::atomic<std::uint32_t>* visits;
     std::uint32_t refresh_every;
     int start;
@@ -403,21 +404,23 @@ struct weighed_region {
 // a locked addition (one lost to another worker only puts the refresh off),
 // and every refresh_every-th has the floor worked out again by find_floor.
 template <typename floor_finder>
-bool lies_below(const weighed_region& region, const height_plane& plane, std::uint32_t highest_order, float highest,
+bool lies_below(const weighed_region& region, const height_plane& plane, std::uint64_t most, float highest,
                 int from, int to, double y0, double y1, floor_finder find_floor) {
-    std::uint32_t held = region.floor->load(std::memory_order_relaxed);
-    if (highest_order < held) return true;
+    std::uint64_t held = region.floor->load(std::memory_order_relaxed);
+    if (most <= held) return true;
     const double x0 = std::max(from, region.start) + 0.5;
     const double x1 = std::min(to, region.start + region.side - 1) + 0.5;
-    const std::uint32_t bound = bound_height_order(plane, highest, x0, x1, y0, y1);
-    const std::uint32_t visit = bound >= held ? region.visits->load(std::memory_order_relaxed) : 0;
-    if (bound >= held) region.visits->store(visit + 1, std::memory_order_relaxed);
-    if (bound >= held && visit % region.refresh_every == region.refresh_every - 1) {
-        const std::uint32_t found = find_floor();
+    const std::uint32_t order = bound_height_order(plane, highest, x0, x1, y0, y1);
+    // Under the plane's bound every value is below it, whatever its colour.
+    const std::uint64_t bound = order == static_cast<std::uint32_t>(most >> 32) ? most : std::uint64_t{order} << 32;
+    const std::uint32_t visit = bound > held ? region.visits->load(std::memory_order_relaxed) : 0;
+    if (bound > held) region.visits->store(visit + 1, std::memory_order_relaxed);
+    if (bound > held && visit % region.refresh_every == region.refresh_every - 1) {
+        const std::uint64_t found = find_floor();
         raise_floor(region.floor, found);
         held = std::max(held, found);
     }
-    return bound < held;
+    return bound <= held;
 }
 
 // Keeps plane, the picture's, as the tile's occluder where it has none yet.
@@ -463,14 +466,14 @@ bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plan
 }
 
 // The lowest height that every tile of the block holds at least, by their floors.
-std::uint32_t find_block_floor(const depth_picture& picture, int block_x, int block_y) {
+std::uint64_t find_block_floor(const depth_picture& picture, int block_x, int block_y) {
     const int x0 = block_x * block_tiles;
     const int y0 = block_y * block_tiles;
     const int x1 = std::min(x0 + block_tiles, picture.tiles_across);
     const int y1 = std::min(y0 + block_tiles, picture.tiles_down);
-    std::uint32_t lowest = ~std::uint32_t{0};
+    std::uint64_t lowest = ~std::uint64_t{0};
     for (int y = y0; y < y1; ++y) {
-        const std::atomic<std::uint32_t>* floors =
+        const std::atomic<std::uint64_t>* floors =
             picture.tile_floors.get() + static_cast<std::size_t>(y) * picture.tiles_across;
         for (int x = x0; x < x1; ++x) lowest = std::min(lowest, floors[x].load(std::memory_order_relaxed));
     }
@@ -485,7 +488,7 @@ std::uint32_t find_block_floor(const depth_picture& picture, int block_x, int bl
 // triangle's box holds.
 template <bool by_columns>
 bool weigh_block_row(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                     const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row,
+                     const double* side_runs, std::uint64_t most, float highest, int first_row, int last_row,
                      int left, int right, int first_block, signed char* below) {
     using axes = walk_axes<by_columns>;
     int from, to;
@@ -496,7 +499,7 @@ bool weigh_block_row(depth_picture* picture, const height_plane& plane, const vi
         const std::size_t block = axes::block_at(*picture, block_x, block_y);
         const weighed_region region{&picture->block_floors[block], &picture->block_visits[block], block_refresh_every,
                                     block_x * block_side, block_side};
-        const bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5,
+        const bool lower = lies_below(region, plane, most, highest, from, to, first_row + 0.5,
                                       last_row + 0.5, [&] {
                                           return by_columns ? find_block_floor(*picture, block_y, block_x)
                                                             : find_block_floor(*picture, block_x, block_y);
@@ -517,7 +520,7 @@ bool weigh_block_row(depth_picture* picture, const height_plane& plane, const vi
 // reading their floors. Corners, plane, rows and columns are the walk's.
 template <bool by_columns>
 bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                      const double* side_runs, std::uint32_t highest_order, float highest, int first_row, int last_row, int left, int right,
+                      const double* side_runs, std::uint64_t most, float highest, int first_row, int last_row, int left, int right,
                       int first_tile, signed char* below, const signed char* block_below, int first_block,
                       int* weighed_low, int* weighed_high, int* open_low, int* open_high) {
     using axes = walk_axes<by_columns>;
@@ -538,7 +541,7 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
         const weighed_region region{&picture->tile_floors[tile], &picture->tile_visits[tile], floor_refresh_every,
                                     tile_x * tile_side, tile_side};
-        bool lower = lies_below(region, plane, highest_order, highest, from, to, first_row + 0.5, last_row + 0.5, [&] {
+        bool lower = lies_below(region, plane, most, highest, from, to, first_row + 0.5, last_row + 0.5, [&] {
             return by_columns ? find_tile_floor(*picture, tile_y, tile_x) : find_tile_floor(*picture, tile_x, tile_y);
         });
         if (!lower && picture->weighs_blocks) {
@@ -569,7 +572,7 @@ struct pixel_box {
 // walk turns them, and the pixels' own test is the picture's.
 template <bool by_columns>
 void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const pixel_box& box,
-                   const height_plane& picture_plane, std::uint32_t lowest_order, std::uint32_t highest_order) {
+                   const height_plane& picture_plane, std::uint32_t lowest_order) {
     using axes = walk_axes<by_columns>;
     const drawn_triangle& triangle = *drawing.triangle;
     const view_point corner[3] = {axes::turn(triangle.corner[0]), axes::turn(triangle.corner[1]),
@@ -667,7 +670,7 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             const int block_row = band / block_side * block_side;
             block_row_end = block_row + block_side;
             std::fill(block_below, block_below + block_count, static_cast<signed char>(0));
-            if (!weigh_block_row<by_columns>(picture, plane, corner, side_runs, highest_order, drawing.highest,
+            if (!weigh_block_row<by_columns>(picture, plane, corner, side_runs, drawing.above_all, drawing.highest,
                                              std::max(block_row, top), std::min(block_row_end - 1, bottom), left,
                                              right, first_block, block_below)) {
                 band = block_row_end - tile_side;
@@ -678,7 +681,7 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         const int last_row = std::min(band + tile_side - 1, bottom);
         int touched_low = tile_count, touched_high = -1;
         int open_low = 0, open_high = 0;
-        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, highest_order,
+        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, drawing.above_all,
                                                           drawing.highest, first_row, last_row, left, right,
                                                           first_tile, below, block_below, first_block,
                                                           &touched_low, &touched_high, &open_low, &open_high)) {
@@ -738,11 +741,11 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
                 const int tile = column / tile_side - first_tile;
                 const int part_end = std::min(high, (column / tile_side + 1) * tile_side - 1);
                 if (below[tile] < 0) {
-                    const std::uint32_t floor =
+                    const std::uint64_t floor =
                         picture->tile_floors[axes::tile_at(*picture, column / tile_side, band / tile_side)].load(
                             std::memory_order_relaxed);
                     // Every pixel here holds something higher than the whole triangle.
-                    below[tile] = highest_order < floor ? 1 : 0;
+                    below[tile] = drawing.above_all <= floor ? 1 : 0;
                 }
                 if (below[tile] == 1) {
                     column = part_end + 1;
@@ -772,7 +775,7 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             const int tile_pixels = band_rows * (std::min(tile_left + tile_side, spans_across) - tile_left);
             if (covered[tile] == tile_pixels) {
                 const std::size_t at = axes::tile_at(*picture, first_tile + tile, band / tile_side);
-                raise_floor(&picture->tile_floors[at], lowest_order);
+                raise_floor(&picture->tile_floors[at], std::uint64_t{lowest_order} << 32);
                 if (picture_plane.usable && picture->weighs_blocks) hold_occluder(&picture->occluders[at], picture_plane);
             }
             below[tile] = -1;
@@ -790,9 +793,9 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
     const std::size_t blocks = static_cast<std::size_t>(blocks_for(tiles_for(width))) *
                                static_cast<std::size_t>(blocks_for(tiles_for(height)));
     picture->cells.reset(new (std::nothrow) std::atomic<std::uint64_t>[count]);
-    picture->tile_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
+    picture->tile_floors.reset(new (std::nothrow) std::atomic<std::uint64_t>[tiles]);
     picture->tile_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[tiles]);
-    picture->block_floors.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
+    picture->block_floors.reset(new (std::nothrow) std::atomic<std::uint64_t>[blocks]);
     picture->block_visits.reset(new (std::nothrow) std::atomic<std::uint32_t>[blocks]);
     picture->occluders.reset(new (std::nothrow) tile_occluder[tiles]);
     if (picture->cells == nullptr || picture->tile_floors == nullptr || picture->tile_visits == nullptr ||
@@ -900,7 +903,6 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
     if (leaves_large && box_pixels > weighed_box_pixels) return false;
     pixel_drawing drawing = start_drawing(*picture, triangle, heights, sign, whole, nullptr);
     const std::uint32_t lowest_order = height_order(drawing.lowest);
-    const std::uint32_t highest_order = height_order(drawing.highest);
     drawn_triangle lit;
     if (later != nullptr) {
         lit = triangle;
@@ -930,9 +932,9 @@ bool draw_triangle_in(depth_picture* picture, const drawn_triangle& triangle, co
     const pixel_box box{left, right, top, bottom};
     if (walk == triangle_walk::by_columns ||
         (walk == triangle_walk::chosen && walks_by_columns(whole, right - left + 1, bottom - top + 1))) {
-        draw_by_bands<true>(picture, drawing, box, plane, lowest_order, highest_order);
+        draw_by_bands<true>(picture, drawing, box, plane, lowest_order);
     } else {
-        draw_by_bands<false>(picture, drawing, box, plane, lowest_order, highest_order);
+        draw_by_bands<false>(picture, drawing, box, plane, lowest_order);
     }
     return true;
 }

@@ -3,11 +3,12 @@
 // once: each pixel holds the height and the colour of the highest surface
 // drawn there, packed into one 64-bit cell that only ever grows (the height's
 // order first, then the colour), so the picture is the same in any order.
-// Each tile of pixels keeps a height that all of its pixels hold at least,
-// so a triangle below it is passed over without looking at its pixels; a
+// Each tile of pixels keeps a cell's value that all of its pixels hold at
+// least, height and colour, so a triangle below it (or level with it, in no
+// greater colour) is passed over without looking at its pixels; a
 // large triangle is weighed by the highest it reaches in each tile, and the
 // tiles it keeps meeting have their floors worked out again from their
-// pixels. Blocks of tiles keep such a height too, the least of their tiles',
+// pixels. Blocks of tiles keep such a value too, the least of their tiles',
 // so a large triangle under what is drawn passes over a block row (and the
 // tiles of a block) at once. A thin triangle taller than wide is walked by
 // columns.
@@ -44,11 +45,12 @@ struct depth_picture {
     int height = 0;
     std::unique_ptr<std::atomic<std::uint64_t>[]> cells;  // rows from the top, 0 where nothing is drawn
     int tiles_across = 0;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> tile_floors;  // the heights' order, 0 for none yet
+    // The least its cells hold (height order, then colour), 0 for none yet.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> tile_floors;
     std::unique_ptr<std::atomic<std::uint32_t>[]> tile_visits;  // large triangles its floor failed to reject
     int tiles_down = 0;
     int blocks_across = 0;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> block_floors;  // as tile_floors, at most its tiles' least
+    std::unique_ptr<std::atomic<std::uint64_t>[]> block_floors;  // as tile_floors, at most its tiles' least
     std::unique_ptr<std::atomic<std::uint32_t>[]> block_visits;  // as tile_visits
     std::unique_ptr<tile_occluder[]> occluders;
     // false weighs tiles alone, without occluders, each band's rows across them all: for comparing.

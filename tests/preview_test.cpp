@@ -200,7 +200,8 @@ TEST(PreviewPicture, StackedLargeTrianglesInAnyOrderShowTheHighestWithItsCode) {
 // Level triangles over one another, each over half the picture and each
 // of a code of its own, repeated and in any order, in parts or whole: where
 // they meet, the colour of greater value shows, as it does where each is
-// drawn over the others, and a repeat changes nothing.
+// drawn over the others, and a repeat changes nothing. A tile's floor holds
+// the colour too, so a level triangle of no greater colour passes over it.
 TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereTheyMeet) {
     // Three colours of one red, so the tie rests on green and blue.
     const char* const materials[] = {"mountain", "steppe_forest", "ford"};
@@ -229,8 +230,14 @@ TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereThe
     EXPECT_EQ(packed(pixel_of_point(reference, 3, 12, 0)), alone_at(0, 3, 12));
     EXPECT_EQ(packed(pixel_of_point(reference, 12, 3, 0)), std::max(alone_at(0, 12, 3), alone_at(1, 12, 3)));
     EXPECT_EQ(packed(pixel_of_point(reference, 15, 10, 0)), std::max(alone_at(1, 15, 10), alone_at(2, 15, 10)));
+    // Two hundred of the first (each of corners of its own) and then the
+    // others: the tiles the first covers work their floors out again from
+    // their pixels, colours and all, before a colour of greater value comes.
+    std::vector<int> after_many(200, 0);
+    after_many.push_back(1);
+    after_many.push_back(2);
     for (const std::vector<int>& order : {std::vector<int>{2, 1, 0}, std::vector<int>{1, 2, 0, 1, 2, 0},
-                                          std::vector<int>{0, 0, 2, 2, 1, 1, 2}}) {
+                                          std::vector<int>{0, 0, 2, 2, 1, 1, 2}, after_many}) {
         for (int threads : {1, 3}) {
             for (std::uint64_t part_size : {usual_part_size, std::uint64_t{40}}) {
                 SCOPED_TRACE(testing::Message() << order.size() << " triangles, " << threads << " threads, "
