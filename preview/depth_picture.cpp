@@ -260,9 +260,9 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
 
 // Draws the triangle into the pixel whose centre is (x, y) and whose cell is
 // cell, holding held (its mark left out), where the centre lies inside it.
-// 1 when it does or the pixel already
-// holds more than the triangle's highest corner (either way it holds at
-// least the triangle's lowest now), else 0.
+// 1 when it does or the pixel already holds as much as the triangle can
+// give it anywhere (either way it holds at least the triangle's lowest
+// now), else 0.
 // With its plane (weighs_plane), a large triangle's pixel holding more than
 // the plane reaches at its centre (and at least the lowest corner) is passed
 // over before its sides' sums.
@@ -398,7 +398,8 @@ struct weighed_region {
     int side;
 };
 
-// Whether the triangle lies below all the region holds: by its floor, or by
+// Whether the triangle can't raise anything the region holds: by its floor
+// against most (the most the triangle can give a cell), or by
 // the highest the plane reaches over its part of the columns from to to and
 // of the rows y0 to y1. The visits that fail to show it are counted without
 // a locked addition (one lost to another worker only puts the refresh off),
@@ -465,7 +466,7 @@ bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plan
     return rise + plane.slack + held[3] + size * 0x1p-20 < 0;
 }
 
-// The lowest height that every tile of the block holds at least, by their floors.
+// The least that every tile of the block holds, by their floors.
 std::uint64_t find_block_floor(const depth_picture& picture, int block_x, int block_y) {
     const int x0 = block_x * block_tiles;
     const int y0 = block_y * block_tiles;
