@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
 #include "preview/vertex_normals.h"
+#include "preview/waiting_faces.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
@@ -1305,6 +1307,99 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
                 ASSERT_EQ(parts.failure.status, 0);
                 EXPECT_EQ(objmap::describe_mesh(parts), summary);
                 EXPECT_EQ(parts.view.up, whole.view.up);
+                EXPECT_TRUE(parts.pixels == whole.pixels);
+            }
+        }
+    }
+}
+
+TEST(PreviewInParts, WaitingFacesReadBackAsTheyWereAddedAcrossBlocks) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    // Steps of 1 to 16 lines and far beyond, indices at both ends and
+    // changing sign, no own field, and materials known, unknown and changed.
+    std::vector<objmap::waiting_face> faces = {
+        {1, {0, 0, 0}, 1, 15, false},         {2, {5, 0, 0}, 1, 15, false},
+        {17, {-1, 7, 0}, 2, 15, false},       {33, {most, least, 0}, 2, 3, false},
+        {34, {least, most, 0}, 2, 3, true},   {most, {0, 0, 0}, 0, 3, true},
+        {least, {-5, 0, 0}, 1, -7, false},    {0, {most, 0, 0}, 1, 2147483647, false},
+    };
+    std::mt19937_64 random(7);
+    std::int64_t line = 100;
+    for (int i = 0; i < 20000; ++i) {
+        line += 1 + static_cast<std::int64_t>(random() % (i % 3 == 0 ? 40 : 4));
+        const int held = static_cast<int>(random() % 3);
+        faces.push_back({line,
+                         {static_cast<std::int64_t>(random()) >> (random() % 64),
+                          static_cast<std::int64_t>(random() % 1000), 0},
+                         held,
+                         static_cast<objmap::terrain_code>(i / 1000 % 16),
+                         i % 3000 == 0});
+    }
+    objmap::waiting_faces kept;
+    for (const objmap::waiting_face& face : faces) objmap::add_waiting_face(&kept, face);
+    EXPECT_GT(kept.blocks.size(), 8u);
+    objmap::waiting_face_reader reader = objmap::read_waiting_faces(kept);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        SCOPED_TRACE(i);
+        objmap::waiting_face face;
+        ASSERT_TRUE(objmap::read_next_waiting_face(&reader, &face));
+        EXPECT_EQ(face.line, faces[i].line);
+        ASSERT_EQ(face.fields_held, faces[i].fields_held);
+        for (int field = 0; field < face.fields_held; ++field) EXPECT_EQ(face.index[field], faces[i].index[field]);
+        EXPECT_EQ(face.code, faces[i].code);
+        EXPECT_EQ(face.unknown, faces[i].unknown);
+        // What the caller does with a face read must not change the next.
+        face.index[2] = face.index[1] = face.index[0] = -9;
+    }
+    objmap::waiting_face after;
+    EXPECT_FALSE(objmap::read_next_waiting_face(&reader, &after));
+    // `f k` lines one after another, k below 1000: three bytes or so each,
+    // the blocks' sizes included.
+    objmap::waiting_faces usual;
+    for (int i = 0; i < 100000; ++i) {
+        objmap::add_waiting_face(&usual, {1000 + i, {static_cast<std::int64_t>(random() % 1000), 0, 0}, 1, 15, false});
+    }
+    std::size_t bytes = 0;
+    for (std::size_t block = 0; block < usual.blocks.size(); ++block) {
+        bytes += std::size_t{256} << std::min<std::size_t>(block, 8);
+    }
+    EXPECT_LT(bytes, std::size_t{4} * 100000);
+}
+
+TEST(PreviewInParts, PartsWhoseEveryFaceLineWaitsGiveThePreviewOfTheWholeFile) {
+    // One full face line, then thousands that supply one or two corners and
+    // take the rest from before their part: in parts every one waits, in one
+    // part none does. Some are relative, outside the vertices or have two
+    // equal indices, and the materials change among them.
+    std::string mesh;
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) {
+        mesh += "v " + std::to_string(random() % 1000) + " " + std::to_string(random() % 1000) + " " +
+                std::to_string(random() % 30) + "\n";
+    }
+    mesh += "f 1 2 3\n";
+    const char* const materials[] = {"usemtl forest\n", "usemtl lava\n", "usemtl snowy_plain\n"};
+    for (int i = 0; i < 12000; ++i) {
+        const std::string a = std::to_string(1 + random() % 400);
+        if (i % 1500 == 7) mesh += materials[i / 1500 % 3];
+        if (i % 97 == 0) mesh += "f -" + a + "\n";
+        else if (i % 89 == 0) mesh += "f " + std::to_string(400 + random() % 9000) + "\n";
+        else if (i % 5 == 0) mesh += "f " + a + " " + std::to_string(1 + random() % 400) + "\n";
+        else mesh += "f " + a + "\n";
+    }
+    for (bool flat : {false, true}) {
+        const objmap::mesh_preview whole = preview_of(mesh, axis_y_up, 300, 1, std::uint64_t{1} << 40, flat);
+        ASSERT_EQ(whole.failure.status, 0);
+        const std::string summary = objmap::describe_mesh(whole);
+        EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
+        EXPECT_NE(summary.find("snowy_plain"), std::string::npos);
+        for (std::uint64_t part_size : {std::uint64_t{1000}, std::uint64_t{30000}}) {
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads, flat " << flat);
+                const objmap::mesh_preview parts = preview_of(mesh, axis_y_up, 300, threads, part_size, flat);
+                ASSERT_EQ(parts.failure.status, 0);
+                EXPECT_EQ(objmap::describe_mesh(parts), summary);
                 EXPECT_TRUE(parts.pixels == whole.pixels);
             }
         }
