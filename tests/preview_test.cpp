@@ -967,7 +967,7 @@ TEST(PreviewView, EachVertexsNormalIsKeptInTheViewsTerms) {
     for (const objmap::picture_view& view : views) {
         for (const int workers : {1, 3}) {
             objmap::vertex_normals normals;
-            ASSERT_TRUE(objmap::open_vertex_normals(&normals, count, bounds, workers));
+            ASSERT_TRUE(objmap::open_vertex_normals(&normals, count, count, bounds, workers));
             for (std::int64_t v = 0; v < count; ++v) {
                 for (int axis = 0; axis < 3; ++axis) normals.sums[3 * v + axis].store(sums[v][axis]);
             }
@@ -1044,9 +1044,9 @@ TEST(PreviewNormals, EveryWayOfAddingATrianglesNormalLeavesTheSameSums) {
         objmap::widen_bounds(&bounds, axis, 5);
     }
     objmap::vertex_normals one, atomic, windowed;
-    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, bounds, 1));
-    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, bounds, 4));
-    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, count, bounds, 1));
+    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, count, bounds, 4));
     ASSERT_TRUE(one.one_worker);
     ASSERT_FALSE(windowed.one_worker);
     objmap::normal_window one_window, window;
