@@ -543,7 +543,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     std::size_t material_lines = 0;
     int entry = -1;
     const bool notes_lines = noted.entry_before < 0;
-    own.triangles.of_material.assign(noted.materials.size(), 0);
+    own.triangles.of_material.assign(noted.mesh_entries.size(), 0);
     last_triangle last;
     triangle_target target = aim_at(&own, &own.faults, &own.facing, &last);
     target.code = before.code;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -1137,6 +1138,50 @@ TEST(PreviewSummary, CountsEachCodeEachUnknownMaterialAndEachFaultWithItsLines) 
               "triangles before the first material line: 2, on lines 4, 5\n"
               "  They get code 15, deep_ocean, in map.txt: put a usemtl line before the first face to give them "
               "another.\n");
+}
+
+TEST(PreviewSummary, ThousandsOfMaterialsAreEachListedOnceWithTheirTrianglesAndFirstLine) {
+    // 2,500 unknown names and 300 with a keyword, named again in any order,
+    // in parts of a few lines and of many, on one worker and on three.
+    std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 0 1\n";
+    std::int64_t line = 3;
+    struct use {
+        std::int64_t triangles = 0;
+        std::int64_t first_line = 0;
+    };
+    std::map<std::string, use> unknown, known;
+    std::mt19937 random(11);
+    for (int i = 0; i < 9000; ++i) {
+        const bool keyword = random() % 8 == 0;
+        const std::string name =
+            keyword ? "forest_" + std::to_string(random() % 300) : "lava_" + std::to_string(random() % 2500);
+        mesh += "usemtl " + name + "\n";
+        use& used = (keyword ? known : unknown)[name];
+        if (used.first_line == 0) used.first_line = line + 1;
+        const int triangles = 1 + static_cast<int>(random() % 3);
+        for (int t = 0; t < triangles; ++t) mesh += "f 1 2 3\n";
+        used.triangles += triangles;
+        line += 1 + triangles;
+    }
+    const std::string whole = summary_of(mesh);
+    for (const auto& [name, used] : unknown) {
+        const std::string entry = "  usemtl " + name + ": " + objmap::count_of(used.triangles, "triangle", "triangles") +
+                                  ", first on line " + std::to_string(used.first_line) + "\n";
+        const std::size_t at = whole.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        EXPECT_EQ(whole.find("  usemtl " + name + ": ", at + entry.size()), std::string::npos) << name;
+    }
+    for (const auto& [name, used] : known) {
+        const std::string entry = "       " + name + ": " + std::to_string(used.triangles) + ", first on line " +
+                                  std::to_string(used.first_line) + "\n";
+        ASSERT_NE(whole.find(entry), std::string::npos) << entry;
+    }
+    for (std::uint64_t part_size : {std::uint64_t{100}, std::uint64_t{20000}}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
+            EXPECT_EQ(objmap::describe_mesh(preview_of(mesh, axis_y_up, 64, threads, part_size)), whole);
+        }
+    }
 }
 
 TEST(PreviewSummary, NamesTheFirstTenLinesOfAFaultAndTheCodesKeywords) {
