@@ -18,20 +18,11 @@
 #include "formats/mesh_line_parser.h"
 #include "formats/usual_lines.h"
 #include "preview/relief_shading.h"
+#include "preview/waiting_faces.h"
 
 namespace objmap {
 
 namespace {
-
-// A face line of fewer than three corners that takes the rest from the face
-// lines before its part: taken once those are known.
-struct waiting_face {
-    std::int64_t line = 0;
-    std::int64_t index[3] = {};
-    int fields_held = 0;  // index[i] for i below this is the line's own
-    terrain_code code = 0;
-    bool unknown = false;
-};
 
 // The triangle taken last, so that one repeating it is not drawn again.
 struct last_triangle {
@@ -52,7 +43,8 @@ struct ranked_triangle {
 };
 
 struct part_faces {
-    std::vector<waiting_face> waiting;
+    waiting_faces waiting;  // face lines of fewer than three corners that take the rest from before the part
+    std::int64_t held_before[3] = {-1, -1, -1};  // the indices held before it, once settled
     normal_window window;  // the normals it adds, while measuring
     mesh_faults waiting_faults;  // those of the waiting faces
     mesh_faults faults;
@@ -551,7 +543,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
     std::size_t material_lines = 0;
     int entry = -1;
     const bool notes_lines = noted.entry_before < 0;
-    own.triangles.of_material.assign(noted.materials.size(), 0);
+    own.triangles.of_material.assign(noted.mesh_entries.size(), 0);
     last_triangle last;
     triangle_target target = aim_at(&own, &own.faults, &own.facing, &last);
     target.code = before.code;
@@ -604,7 +596,7 @@ bool draw_part(void* context, std::size_t index, char* buffer, std::size_t capac
                         face.fields_held = own.fields_held;
                         face.code = target.code;
                         face.unknown = target.unknown;
-                        own.waiting.push_back(face);
+                        add_waiting_face(&own.waiting, face);
                         return false;
                     },
                     [&](const std::int64_t* held) {
@@ -636,8 +628,8 @@ bool settle_waiting_faces(drawing_run* run) {
     for (std::size_t index = 0; index < run->source.survey->parts_in_input; ++index) {
         part_faces& own = run->parts[index];
         if (run->source.survey->notes[index].counts.face_records == 0) continue;
-        for (waiting_face& face : own.waiting) fill_fields_from(face.index, face.fields_held, before);
-        any = any || !own.waiting.empty();
+        for (int i = 0; i < 3; ++i) own.held_before[i] = before[i];
+        any = any || own.waiting.count > 0;
         carry_fields_over(own.held, own.fields_held, before);
     }
     return any;
@@ -647,14 +639,18 @@ bool settle_waiting_faces(drawing_run* run) {
 bool take_waiting_faces(void* context, std::size_t index, char*, std::size_t) {
     auto* run = static_cast<drawing_run*>(context);
     part_faces& own = run->parts[index];
-    if (own.waiting.empty()) return true;
+    if (own.waiting.count == 0) return true;
     last_triangle last;
     triangle_target target = aim_at(&own, &own.waiting_faults, &own.waiting_facing, &last);
-    for (const waiting_face& face : own.waiting) {
+    waiting_face_reader reader = read_waiting_faces(own.waiting);
+    waiting_face face;
+    while (read_next_waiting_face(&reader, &face)) {
+        fill_fields_from(face.index, face.fields_held, own.held_before);
         target.code = face.code;
         target.unknown = face.unknown;
         take_fan_triangle(run, &target, face.index[0], face.index[1], face.index[2], face.line);
     }
+    own.waiting = waiting_faces();
     if (run->pass.normals != nullptr) flush_normal_window(run->pass.normals, &own.window);
     own.window = normal_window();
     return true;

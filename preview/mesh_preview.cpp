@@ -76,7 +76,8 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
     source.vertices = &vertices;
     source.frame = &frame;
     vertex_normals normals;
-    if (!flat && !open_vertex_normals(&normals, vertices.count, frame.bulk, plan.thread_count)) {
+    if (!flat && !open_vertex_normals(&normals, vertices.count, preview->survey.triangles, frame.bulk,
+                                       plan.thread_count)) {
         preview->failure = too_many_vertices;
         return;
     }

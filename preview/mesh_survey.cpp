@@ -1,7 +1,7 @@
 #include "preview/mesh_survey.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <string_view>
 
 #include "formats/mesh_line_parser.h"
 
@@ -25,19 +25,26 @@ bool looks_like_utf16(const mesh_line& line) {
     return false;
 }
 
+// The text of each entry of a list of materials.
+struct material_text {
+    const std::vector<material_use>* materials;
+    std::string_view operator()(std::size_t entry) const { return (*materials)[entry].text; }
+};
+
 // The entry of a part's material of this line, made at its first line.
 int note_material(const mesh_line& line, terrain_code code, std::int64_t line_number, part_survey* part) {
-    std::string text(line.text, visible_length(line));
-    const auto found = part->material_entries.find(text);
-    if (found != part->material_entries.end()) return found->second;
-    const int entry = static_cast<int>(part->materials.size());
+    const std::string_view text(line.text, visible_length(line));
+    const material_text text_of{&part->materials};
+    const long found = find_text(part->material_entries, text, text_of);
+    if (found >= 0) return static_cast<int>(found);
+    const std::size_t entry = part->materials.size();
     material_use material;
-    material.text = text;
+    material.text = std::string(text);
     material.code = code;
     material.first_line = line_number;
-    part->materials.push_back(material);
-    part->material_entries.emplace(std::move(text), entry);
-    return entry;
+    part->materials.push_back(std::move(material));
+    add_text(&part->material_entries, entry, text_of);
+    return static_cast<int>(entry);
 }
 
 // The entry in a part's materials of its last material line; it has one.
@@ -87,7 +94,14 @@ void settle_survey(mesh_survey* survey) {
     }
     const parts_total total = settle_parts(&survey->notes);
     survey->lines = total.lines;
-    std::unordered_map<std::string, std::size_t> material_entries;
+    // Each text is moved, once, from the part that names it first into the
+    // mesh's materials, which never move: room for every part's is taken
+    // at once, and only the pages filled are held.
+    std::size_t most = 0;
+    for (std::size_t index = 0; index < total.parts; ++index) most += survey->parts[index].materials.size();
+    survey->materials.reserve(most);
+    text_index material_entries;
+    const material_text text_of{&survey->materials};
     long material = -1;  // the entry of the material in force, or -1 before the first
     for (std::size_t index = 0; index < total.parts; ++index) {
         const part_note& note = survey->notes[index];
@@ -97,17 +111,19 @@ void settle_survey(mesh_survey* survey) {
         part.entry_before = material;
         part.mesh_entries.resize(part.materials.size());
         for (std::size_t i = 0; i < part.materials.size(); ++i) {
-            const material_use& own = part.materials[i];
-            auto found = material_entries.find(own.text);
-            if (found == material_entries.end()) {
-                material_use first = own;
-                first.first_line = note.lines_before + own.first_line;
-                found = material_entries.emplace(own.text, survey->materials.size()).first;
-                survey->materials.push_back(first);
+            material_use& own = part.materials[i];
+            long found = find_text(material_entries, own.text, text_of);
+            if (found < 0) {
+                found = static_cast<long>(survey->materials.size());
+                own.first_line += note.lines_before;
+                survey->materials.push_back(std::move(own));
+                add_text(&material_entries, static_cast<std::size_t>(found), text_of);
             }
-            part.mesh_entries[i] = found->second;
+            part.mesh_entries[i] = static_cast<std::size_t>(found);
         }
         if (note.has_material) material = static_cast<long>(part.mesh_entries[last_material_of(part)]);
+        part.materials = std::vector<material_use>();
+        part.material_entries = text_index();
     }
 }
 

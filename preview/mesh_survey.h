@@ -10,7 +10,6 @@
 // last.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "converter/conversion.h"
@@ -19,6 +18,7 @@
 #include "converter/terrain_classification.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_records.h"
+#include "preview/text_index.h"
 
 namespace objmap {
 
@@ -43,8 +43,10 @@ struct part_survey {
     std::int64_t lines = 0;
     fault_list lines_with_zero;   // lines holding a zero byte, counted in the part
     bool starts_as_utf16 = false;  // its first line is the file's and looks like UTF-16
-    std::vector<material_use> materials;  // its own, first_line counted in the part, without triangles
-    std::unordered_map<std::string, int> material_entries;  // each text's entry in materials
+    // Its own, first_line counted in the part, without triangles: handed
+    // over to the mesh's by settle_survey, which leaves this empty.
+    std::vector<material_use> materials;
+    text_index material_entries;      // each text's entry in materials
     std::vector<int> material_lines;  // the entry of each of its material lines in turn
     // Set by settle_survey: the entry in the mesh's materials of each of its
     // own, and of the material in force at its start (-1 for none).

@@ -1,5 +1,7 @@
 #include "preview/preview_page.h"
 
+#include <algorithm>
+
 #include "preview/preview_summary.h"
 #include "preview/relief_shading.h"
 
@@ -26,24 +28,44 @@ std::string cell(const std::string& text, const char* kind = nullptr) {
     return std::string(kind != nullptr ? "<td class=\"" + std::string(kind) + "\">" : "<td>") + text + "</td>";
 }
 
-// The map's own materials that gave a code, each with its triangles and first line.
-std::string material_names(const mesh_survey& survey, terrain_code code) {
-    std::string names;
-    if (code == initial_terrain_code && survey.faces_before_material.count > 0) {
-        names += "<li>before any material line: " + number_text(survey.faces_before_material.count) + "</li>";
-    }
-    for (const material_use& material : survey.materials) {
-        if (material.code != code) continue;
-        names += "<li><code>" + escape_html(name_material(material)) + "</code>: " + number_text(material.triangles) +
-                 ", first on line " + number_text(material.first_line) + "</li>";
-    }
-    return names.empty() ? names : "<ul>" + names + "</ul>";
+// A list item of the legend, opening the list before the first (*listed false).
+void add_list_item(std::string* page, bool* listed, const std::string& item) {
+    if (!*listed) *page += "<ul>";
+    *listed = true;
+    *page += "<li>";
+    *page += item;
+    *page += "</li>";
 }
 
-std::string legend_row(rgb_colour colour, const std::string& code, const std::string& keywords,
-                       const std::string& materials, std::int64_t triangles, std::int64_t faulty) {
-    return "<tr>" + cell(swatch(colour)) + cell(code, "code") + cell(keywords) + cell(materials) +
-           cell(number_text(triangles - faulty), "count") + cell(number_text(faulty), "count") + "</tr>\n";
+// A material of the map with its triangles and first line, as a list item.
+void add_material_item(std::string* page, bool* listed, const material_use& material) {
+    add_list_item(page, listed,
+                  "<code>" + escape_html(name_material(material)) + "</code>: " + number_text(material.triangles) +
+                      ", first on line " + number_text(material.first_line));
+}
+
+// A legend row up to its materials' cell, which the caller fills: a mesh
+// may name hundreds of thousands, written straight into the page.
+void start_legend_row(std::string* page, rgb_colour colour, const std::string& code, const std::string& keywords) {
+    *page += "<tr>" + cell(swatch(colour)) + cell(code, "code") + cell(keywords) + "<td>";
+}
+
+// The rest of a legend row: its drawn and faulty triangles.
+void end_legend_row(std::string* page, std::int64_t triangles, std::int64_t faulty) {
+    *page += "</td>" + cell(number_text(triangles - faulty), "count") + cell(number_text(faulty), "count") +
+             "</tr>\n";
+}
+
+// The map's own materials that gave a code, each with its triangles and first line.
+void add_material_names(std::string* page, const mesh_survey& survey, terrain_code code) {
+    bool listed = false;
+    if (code == initial_terrain_code && survey.faces_before_material.count > 0) {
+        add_list_item(page, &listed, "before any material line: " + number_text(survey.faces_before_material.count));
+    }
+    for (const material_use& material : survey.materials) {
+        if (material.code == code) add_material_item(page, &listed, material);
+    }
+    if (listed) *page += "</ul>";
 }
 
 std::string warning_row(const mesh_warning& warning) {
@@ -138,9 +160,15 @@ std::string make_preview_page(const mesh_preview& preview, const std::string& pn
     const mesh_survey& survey = preview.survey;
     const mesh_faults& faults = preview.faults;
     const picture_view& view = preview.view;
-    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                       "<title>map.obj preview</title>\n<style>\n";
+    std::string page;
+    // Room for the picture, the style and the text around them, and a line
+    // for each material: the page is seldom copied as it grows.
+    std::size_t room = (png.size() + 2) / 3 * 4 + sizeof page_style + 8192;
+    for (const material_use& material : survey.materials) room += material.text.size() + 64;
+    page.reserve(room);
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<title>map.obj preview</title>\n<style>\n";
     page += page_style;
     page += "</style>\n</head>\n<body>\n";
     page += "<div class=\"layout\">\n<figure class=\"picture\"><img id=\"picture\" alt=\"map.obj seen from above\" "
@@ -158,20 +186,21 @@ std::string make_preview_page(const mesh_preview& preview, const std::string& pn
             "<th>the map's materials: triangles, first line</th><th>drawn</th><th>faulty</th></tr>\n";
     for (terrain_code code = 0; code < terrain_code_count; ++code) {
         if (survey.code_triangles[code] == 0) continue;
-        page += legend_row(terrain_colour(code), number_text(code), name_terrain_keywords(code),
-                           material_names(survey, code), survey.code_triangles[code], faults.faulty_in_class[code]);
+        start_legend_row(&page, terrain_colour(code), number_text(code), name_terrain_keywords(code));
+        add_material_names(&page, survey, code);
+        end_legend_row(&page, survey.code_triangles[code], faults.faulty_in_class[code]);
     }
-    std::string unknown;
-    std::int64_t unknown_triangles = 0;
-    for (const material_use& material : survey.materials) {
-        if (!is_unknown(material)) continue;
-        unknown += "<li><code>" + escape_html(name_material(material)) + "</code>: " +
-                   number_text(material.triangles) + ", first on line " + number_text(material.first_line) + "</li>";
-        unknown_triangles += material.triangles;
-    }
-    if (!unknown.empty()) {
-        page += legend_row(unknown_material_colour, "0", "no keyword: unknown, code 0 in map.txt as ocean",
-                           "<ul>" + unknown + "</ul>", unknown_triangles, faults.faulty_in_class[unknown_class]);
+    if (std::any_of(survey.materials.begin(), survey.materials.end(), is_unknown)) {
+        start_legend_row(&page, unknown_material_colour, "0", "no keyword: unknown, code 0 in map.txt as ocean");
+        bool listed = false;
+        std::int64_t unknown_triangles = 0;
+        for (const material_use& material : survey.materials) {
+            if (!is_unknown(material)) continue;
+            add_material_item(&page, &listed, material);
+            unknown_triangles += material.triangles;
+        }
+        page += "</ul>";
+        end_legend_row(&page, unknown_triangles, faults.faulty_in_class[unknown_class]);
     }
     page += "<tr><td><span class=\"mark\"></span></td><td></td><td colspan=\"4\">a corner of a faulty triangle "
             "(the triangle is not drawn)</td></tr>\n";

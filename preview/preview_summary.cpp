@@ -106,8 +106,13 @@ std::vector<mesh_warning> list_warnings(const mesh_preview& preview) {
 std::string describe_mesh(const mesh_preview& preview) {
     const mesh_survey& survey = preview.survey;
     const mesh_faults& faults = preview.faults;
-    std::string text = count_of(preview.vertex_count, "vertex", "vertices") + ", " +
-                       count_of(survey.triangles, "triangle", "triangles") + "\n";
+    std::string text;
+    // Room for a line for each material: the text is seldom copied as it grows.
+    std::size_t room = 4096;
+    for (const material_use& material : survey.materials) room += material.text.size() + 64;
+    text.reserve(room);
+    text += count_of(preview.vertex_count, "vertex", "vertices") + ", " +
+            count_of(survey.triangles, "triangle", "triangles") + "\n";
     bool any_code = false;
     for (terrain_code code = 0; code < terrain_code_count; ++code) {
         const std::int64_t triangles = survey.code_triangles[code];

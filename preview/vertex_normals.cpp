@@ -23,7 +23,8 @@ constexpr double whole_size_units = 1099511627776.0;  // 2^40
 
 }  // namespace
 
-bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds, int thread_count) {
+bool open_vertex_normals(vertex_normals* normals, std::int64_t count, std::int64_t triangles,
+                         const vertex_bounds& bounds, int thread_count) {
     normals->one_worker = thread_count <= 1;
     if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / (3 * sizeof(std::int64_t))) {
         return false;
@@ -36,8 +37,10 @@ bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vert
     if (normals->sums == nullptr) return false;
     // One worker adds to a sum by a load and a store: a page first read is
     // the system's one page of zeros, replaced by a page of its own at the
-    // first store, two faults a page. Each page written first faults once.
-    if (normals->one_worker) {
+    // first store, two faults a page. Each page written first faults once;
+    // but only where the triangles' corners may reach most of the vertices:
+    // a mesh of vertices alone would hold all its pages for nothing.
+    if (normals->one_worker && triangles >= count / 3) {
         constexpr std::size_t sums_a_page = 4096 / sizeof(std::int64_t);
         for (std::size_t i = 0; i < values; i += sums_a_page) normals->sums[i].store(0, std::memory_order_relaxed);
     }

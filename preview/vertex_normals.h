@@ -30,9 +30,11 @@ struct vertex_normals {
 };
 
 // Room for count vertices' sums, all 0, in units that suit a mesh of these
-// bounds, added to by up to thread_count workers; false when there is no
-// memory for them. They take 24 bytes a vertex.
-bool open_vertex_normals(vertex_normals* normals, std::int64_t count, const vertex_bounds& bounds, int thread_count);
+// bounds, added to by up to thread_count workers from the mesh's triangles;
+// false when there is no memory for them. They take 24 bytes a vertex, held
+// only where triangles add to them.
+bool open_vertex_normals(vertex_normals* normals, std::int64_t count, std::int64_t triangles,
+                         const vertex_bounds& bounds, int thread_count);
 
 // Sets every sum to 0 again.
 void clear_vertex_normals(vertex_normals* normals, std::int64_t count);

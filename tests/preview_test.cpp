@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "preview/stray_vertices.h"
 #include "preview/vertex_gathering.h"
 #include "preview/vertex_normals.h"
+#include "preview/waiting_faces.h"
 #include "formats/line_kind.h"
 #include "formats/mesh_line_parser.h"
 #include "tests/memory_streams.h"
@@ -965,7 +968,7 @@ TEST(PreviewView, EachVertexsNormalIsKeptInTheViewsTerms) {
     for (const objmap::picture_view& view : views) {
         for (const int workers : {1, 3}) {
             objmap::vertex_normals normals;
-            ASSERT_TRUE(objmap::open_vertex_normals(&normals, count, bounds, workers));
+            ASSERT_TRUE(objmap::open_vertex_normals(&normals, count, count, bounds, workers));
             for (std::int64_t v = 0; v < count; ++v) {
                 for (int axis = 0; axis < 3; ++axis) normals.sums[3 * v + axis].store(sums[v][axis]);
             }
@@ -1042,9 +1045,9 @@ TEST(PreviewNormals, EveryWayOfAddingATrianglesNormalLeavesTheSameSums) {
         objmap::widen_bounds(&bounds, axis, 5);
     }
     objmap::vertex_normals one, atomic, windowed;
-    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, bounds, 1));
-    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, bounds, 4));
-    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&one, count, count, bounds, 1));
+    ASSERT_TRUE(objmap::open_vertex_normals(&atomic, count, count, bounds, 4));
+    ASSERT_TRUE(objmap::open_vertex_normals(&windowed, count, count, bounds, 4));
     ASSERT_TRUE(one.one_worker);
     ASSERT_FALSE(windowed.one_worker);
     objmap::normal_window one_window, window;
@@ -1135,6 +1138,50 @@ TEST(PreviewSummary, CountsEachCodeEachUnknownMaterialAndEachFaultWithItsLines) 
               "triangles before the first material line: 2, on lines 4, 5\n"
               "  They get code 15, deep_ocean, in map.txt: put a usemtl line before the first face to give them "
               "another.\n");
+}
+
+TEST(PreviewSummary, ThousandsOfMaterialsAreEachListedOnceWithTheirTrianglesAndFirstLine) {
+    // 2,500 unknown names and 300 with a keyword, named again in any order,
+    // in parts of a few lines and of many, on one worker and on three.
+    std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 0 1\n";
+    std::int64_t line = 3;
+    struct use {
+        std::int64_t triangles = 0;
+        std::int64_t first_line = 0;
+    };
+    std::map<std::string, use> unknown, known;
+    std::mt19937 random(11);
+    for (int i = 0; i < 9000; ++i) {
+        const bool keyword = random() % 8 == 0;
+        const std::string name =
+            keyword ? "forest_" + std::to_string(random() % 300) : "lava_" + std::to_string(random() % 2500);
+        mesh += "usemtl " + name + "\n";
+        use& used = (keyword ? known : unknown)[name];
+        if (used.first_line == 0) used.first_line = line + 1;
+        const int triangles = 1 + static_cast<int>(random() % 3);
+        for (int t = 0; t < triangles; ++t) mesh += "f 1 2 3\n";
+        used.triangles += triangles;
+        line += 1 + triangles;
+    }
+    const std::string whole = summary_of(mesh);
+    for (const auto& [name, used] : unknown) {
+        const std::string entry = "  usemtl " + name + ": " + objmap::count_of(used.triangles, "triangle", "triangles") +
+                                  ", first on line " + std::to_string(used.first_line) + "\n";
+        const std::size_t at = whole.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        EXPECT_EQ(whole.find("  usemtl " + name + ": ", at + entry.size()), std::string::npos) << name;
+    }
+    for (const auto& [name, used] : known) {
+        const std::string entry = "       " + name + ": " + std::to_string(used.triangles) + ", first on line " +
+                                  std::to_string(used.first_line) + "\n";
+        ASSERT_NE(whole.find(entry), std::string::npos) << entry;
+    }
+    for (std::uint64_t part_size : {std::uint64_t{100}, std::uint64_t{20000}}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads");
+            EXPECT_EQ(objmap::describe_mesh(preview_of(mesh, axis_y_up, 64, threads, part_size)), whole);
+        }
+    }
 }
 
 TEST(PreviewSummary, NamesTheFirstTenLinesOfAFaultAndTheCodesKeywords) {
@@ -1305,6 +1352,99 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
                 ASSERT_EQ(parts.failure.status, 0);
                 EXPECT_EQ(objmap::describe_mesh(parts), summary);
                 EXPECT_EQ(parts.view.up, whole.view.up);
+                EXPECT_TRUE(parts.pixels == whole.pixels);
+            }
+        }
+    }
+}
+
+TEST(PreviewInParts, WaitingFacesReadBackAsTheyWereAddedAcrossBlocks) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    // Steps of 1 to 16 lines and far beyond, indices at both ends and
+    // changing sign, no own field, and materials known, unknown and changed.
+    std::vector<objmap::waiting_face> faces = {
+        {1, {0, 0, 0}, 1, 15, false},         {2, {5, 0, 0}, 1, 15, false},
+        {17, {-1, 7, 0}, 2, 15, false},       {33, {most, least, 0}, 2, 3, false},
+        {34, {least, most, 0}, 2, 3, true},   {most, {0, 0, 0}, 0, 3, true},
+        {least, {-5, 0, 0}, 1, -7, false},    {0, {most, 0, 0}, 1, 2147483647, false},
+    };
+    std::mt19937_64 random(7);
+    std::int64_t line = 100;
+    for (int i = 0; i < 20000; ++i) {
+        line += 1 + static_cast<std::int64_t>(random() % (i % 3 == 0 ? 40 : 4));
+        const int held = static_cast<int>(random() % 3);
+        faces.push_back({line,
+                         {static_cast<std::int64_t>(random()) >> (random() % 64),
+                          static_cast<std::int64_t>(random() % 1000), 0},
+                         held,
+                         static_cast<objmap::terrain_code>(i / 1000 % 16),
+                         i % 3000 == 0});
+    }
+    objmap::waiting_faces kept;
+    for (const objmap::waiting_face& face : faces) objmap::add_waiting_face(&kept, face);
+    EXPECT_GT(kept.blocks.size(), 8u);
+    objmap::waiting_face_reader reader = objmap::read_waiting_faces(kept);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        SCOPED_TRACE(i);
+        objmap::waiting_face face;
+        ASSERT_TRUE(objmap::read_next_waiting_face(&reader, &face));
+        EXPECT_EQ(face.line, faces[i].line);
+        ASSERT_EQ(face.fields_held, faces[i].fields_held);
+        for (int field = 0; field < face.fields_held; ++field) EXPECT_EQ(face.index[field], faces[i].index[field]);
+        EXPECT_EQ(face.code, faces[i].code);
+        EXPECT_EQ(face.unknown, faces[i].unknown);
+        // What the caller does with a face read must not change the next.
+        face.index[2] = face.index[1] = face.index[0] = -9;
+    }
+    objmap::waiting_face after;
+    EXPECT_FALSE(objmap::read_next_waiting_face(&reader, &after));
+    // `f k` lines one after another, k below 1000: three bytes or so each,
+    // the blocks' sizes included.
+    objmap::waiting_faces usual;
+    for (int i = 0; i < 100000; ++i) {
+        objmap::add_waiting_face(&usual, {1000 + i, {static_cast<std::int64_t>(random() % 1000), 0, 0}, 1, 15, false});
+    }
+    std::size_t bytes = 0;
+    for (std::size_t block = 0; block < usual.blocks.size(); ++block) {
+        bytes += std::size_t{256} << std::min<std::size_t>(block, 8);
+    }
+    EXPECT_LT(bytes, std::size_t{4} * 100000);
+}
+
+TEST(PreviewInParts, PartsWhoseEveryFaceLineWaitsGiveThePreviewOfTheWholeFile) {
+    // One full face line, then thousands that supply one or two corners and
+    // take the rest from before their part: in parts every one waits, in one
+    // part none does. Some are relative, outside the vertices or have two
+    // equal indices, and the materials change among them.
+    std::string mesh;
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) {
+        mesh += "v " + std::to_string(random() % 1000) + " " + std::to_string(random() % 1000) + " " +
+                std::to_string(random() % 30) + "\n";
+    }
+    mesh += "f 1 2 3\n";
+    const char* const materials[] = {"usemtl forest\n", "usemtl lava\n", "usemtl snowy_plain\n"};
+    for (int i = 0; i < 12000; ++i) {
+        const std::string a = std::to_string(1 + random() % 400);
+        if (i % 1500 == 7) mesh += materials[i / 1500 % 3];
+        if (i % 97 == 0) mesh += "f -" + a + "\n";
+        else if (i % 89 == 0) mesh += "f " + std::to_string(400 + random() % 9000) + "\n";
+        else if (i % 5 == 0) mesh += "f " + a + " " + std::to_string(1 + random() % 400) + "\n";
+        else mesh += "f " + a + "\n";
+    }
+    for (bool flat : {false, true}) {
+        const objmap::mesh_preview whole = preview_of(mesh, axis_y_up, 300, 1, std::uint64_t{1} << 40, flat);
+        ASSERT_EQ(whole.failure.status, 0);
+        const std::string summary = objmap::describe_mesh(whole);
+        EXPECT_NE(summary.find("triangles with an index outside"), std::string::npos);
+        EXPECT_NE(summary.find("snowy_plain"), std::string::npos);
+        for (std::uint64_t part_size : {std::uint64_t{1000}, std::uint64_t{30000}}) {
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << part_size << " bytes, " << threads << " threads, flat " << flat);
+                const objmap::mesh_preview parts = preview_of(mesh, axis_y_up, 300, threads, part_size, flat);
+                ASSERT_EQ(parts.failure.status, 0);
+                EXPECT_EQ(objmap::describe_mesh(parts), summary);
                 EXPECT_TRUE(parts.pixels == whole.pixels);
             }
         }
