@@ -1520,6 +1520,13 @@ TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
                     88),
         // UTF-16 in the first part only.
         utf16,
+        // Face lines after all vertex lines, as in most meshes: plain ones
+        // (CR LF, tabs, a long one) among a polygon, a zero byte, a material
+        // line and a comment, so that parts of face lines alone are of
+        // every kind.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\r\nf 2 4 3\nf\t1\t2\t3\nf 1 2 4 3\nf 3 2\0 1\n"
+                    "f 1 2 3\nusemtl snow\nf 2 4 3\n# z\nf 1 2 3\nf 1            2            3            \nf 2 4 3\n",
+                    166),
     };
     for (const std::string& lines : meshes) {
         SCOPED_TRACE(testing::Message() << lines.size() << " bytes");
@@ -1546,6 +1553,12 @@ TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
         EXPECT_NE(first.find(line), std::string::npos) << first;
     }
     EXPECT_EQ(first.find("UTF-16"), std::string::npos) << first;
+    const std::string faces = objmap::describe_mesh(preview_of(meshes[3], axis_y_up, 40, 7, 2));
+    for (const char* line : {"lines with a zero byte, which text doesn't hold: 1, on line 9\n",
+                             "triangles before the first material line: 7, on lines 5, 6, 7, 8, 9, 10\n",
+                             "       snow: 4, first on line 11\n"}) {
+        EXPECT_NE(faces.find(line), std::string::npos) << faces;
+    }
     EXPECT_NE(objmap::describe_mesh(preview_of(meshes[2], axis_y_up, 40, 1, 1)).find("UTF-16"), std::string::npos);
 }
 
@@ -1610,26 +1623,35 @@ TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
 // the face passes another triangle count; each is the converter's change.
 TEST(PreviewInParts, AMapObjChangedAfterTheCountingIsReportedAsTheConversionReportsIt) {
     const std::string mesh = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n# end\n";
+    // Parts of face lines alone between the vertices and the end.
+    const std::string faces = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nf 2 1 3\nf 2 3 1\n# end\n";
     struct change {
+        const std::string* before;
         std::string after;
         bool whole_too;  // seen in one part too, not only where parts start
     };
     const change changes[] = {
-        {mesh + "v 5 5 5\n", true},              // a vertex more
-        {mesh + "f 1 3 2\n", true},              // a triangle more
-        {"# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+        {&mesh, mesh + "v 5 5 5\n", true},              // a vertex more
+        {&mesh, mesh + "f 1 3 2\n", true},              // a triangle more
+        {&mesh, "# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+        // A face line become a vertex line or a material line, or two face
+        // lines one, in a part of face lines alone.
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nv 2 1 3\nf 2 3 1\n# end\n", true},
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nusemtl a\nf 2 3 1\n# end\n", false},
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nf 2 1 3 2 3 1\n# end\n", false},
     };
     const objmap::run_failure changed = objmap::changed_input();
     for (const change& entry : changes) {
+        const std::string& before = *entry.before;
         const std::string& after = entry.after;
         for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{16}}) {
-            if (part_size > mesh.size() && !entry.whole_too) continue;
+            if (part_size > before.size() && !entry.whole_too) continue;
             SCOPED_TRACE(testing::Message() << after << part_size << " bytes a part");
             objmap_test::memory_file file;
-            file.bytes = mesh;
+            file.bytes = before;
             file.after_rewind = after;
             objmap::mesh_preview preview;
-            objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), 40, -1, false,
+            objmap::make_mesh_preview(objmap_test::memory_source(&file), before.size(), 40, -1, false,
                                       plan_of(3, part_size), &preview);
             EXPECT_EQ(preview.failure.status, changed.status);
             EXPECT_STREQ(preview.failure.file_name, changed.file_name);
