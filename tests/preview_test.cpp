@@ -645,7 +645,8 @@ void hand_normals(const void* context, double (*normal)[3]) {
 // with its normals given, leaves it, over what the picture holds (at heights
 // above, below and equal), and find its normals only where it draws. Shapes
 // that meet the centre on a corner or a side, slivers, triangles without
-// area, at the picture's edges and beyond, then random small ones.
+// area, at the picture's edges and beyond, then random small ones. Those
+// that hold their centre are those holds_its_one_centre tells.
 TEST(PreviewPicture, ATriangleOfOnePixelCentreDrawsTheShortWayWhatItDrawsTheGeneralWay) {
     constexpr int width = 9, height = 7;
     const named_corners shapes[] = {
@@ -728,6 +729,33 @@ TEST(PreviewPicture, ATriangleOfOnePixelCentreDrawsTheShortWayWhatItDrawsTheGene
             }
         }
     }
+    // The face pass keeps only those that hold their centre: exactly those
+    // that draw a pixel of an empty picture.
+    int kept = 0, passed = 0;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const objmap::view_point* corner = triangles[i].corner;
+        double low_x = corner[0].x, high_x = low_x, low_y = corner[0].y, high_y = low_y;
+        for (int k = 1; k < 3; ++k) {
+            low_x = std::min(low_x, corner[k].x);
+            high_x = std::max(high_x, corner[k].x);
+            low_y = std::min(low_y, corner[k].y);
+            high_y = std::max(high_y, corner[k].y);
+        }
+        const int column = static_cast<int>(std::ceil(low_x - 0.5)), row = static_cast<int>(std::ceil(low_y - 0.5));
+        if (column != std::floor(high_x - 0.5) || row != std::floor(high_y - 0.5) || column < 0 || column >= width ||
+            row < 0 || row >= height) {
+            continue;
+        }
+        objmap::depth_picture empty;
+        ASSERT_TRUE(objmap::open_depth_picture(&empty, width, height, 1));
+        objmap::draw_triangle(&empty, triangles[i], heights);
+        const bool draws = empty.cells[static_cast<std::size_t>(row) * width + column].load() != 0;
+        const bool holds = objmap::holds_its_one_centre(corner, column, row);
+        EXPECT_EQ(holds, draws) << (i < std::size(shapes) ? shapes[i].name : "random " + std::to_string(i));
+        (holds ? kept : passed) += 1;
+    }
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(passed, 100);
 }
 
 // CIE L*a*b* of an sRGB colour (D65 white).
@@ -1308,6 +1336,36 @@ TEST(PreviewInParts, EveryPartSizeAndThreadCountGivesTheSamePreview) {
                 EXPECT_TRUE(parts.pixels == whole.pixels);
             }
         }
+    }
+}
+
+// A grid whose triangles are smaller than a pixel, as a large mesh's are:
+// most hold one pixel centre or none. Those kept, which hold theirs, draw
+// the picture of all drawn as read.
+TEST(PreviewInParts, TrianglesSmallerThanAPixelKeptDrawWhatTheyDrawAsRead) {
+    std::string mesh = "usemtl grass\n";
+    constexpr int side = 90;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            mesh += "v " + std::to_string(column) + " " + std::to_string((column * column + 3 * row) % 7) + " " +
+                    std::to_string(row) + "\n";
+        }
+    }
+    for (int row = 0; row + 1 < side; ++row) {
+        for (int column = 0; column + 1 < side; ++column) {
+            const std::string a = std::to_string(row * side + column + 1), b = std::to_string(row * side + column + 2),
+                              c = std::to_string((row + 1) * side + column + 1),
+                              d = std::to_string((row + 1) * side + column + 2);
+            mesh += "f " + a + " " + b + " " + d + "\nf " + a + " " + d + " " + c + "\n";
+        }
+    }
+    const objmap::mesh_preview kept = preview_of(mesh, -1, 50, 1, std::uint64_t{1} << 40);
+    ASSERT_EQ(kept.failure.status, 0);
+    for (int threads : {1, 3}) {
+        const objmap::mesh_preview read_again = preview_of(mesh, -1, 50, threads, 4096, false, 0);
+        ASSERT_EQ(read_again.failure.status, 0);
+        EXPECT_EQ(objmap::describe_mesh(read_again), objmap::describe_mesh(kept));
+        EXPECT_TRUE(read_again.pixels == kept.pixels) << threads << " threads";
     }
 }
 
