@@ -1532,6 +1532,38 @@ TEST(PreviewInParts, TheBulkOfAMeshWithoutStraysIsItsCoordinatesBoxInFileOrder) 
     }
 }
 
+// Whether a frame finds strays is whether any vertex is one: meshes with
+// none, and with one to three far off along each axis either way, or just
+// beyond the frame's edge.
+TEST(PreviewInParts, AFrameHasStraysExactlyWhereAVertexIsOne) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 60; ++round) {
+        std::string mesh;
+        for (int i = 0; i < 400; ++i) {
+            mesh += "v " + std::to_string(unit(random) * 10) + " " + std::to_string(unit(random)) + " " +
+                    std::to_string(unit(random) * 10) + "\n";
+        }
+        const int strays = round % 4;
+        for (int i = 0; i < strays; ++i) {
+            const double far = (round % 3 == 0 ? 30.5 : 1e6) * (i % 2 == 0 ? 1 : -1);
+            std::string coordinates[3] = {"1", "0.5", "1"};
+            coordinates[(round + i) % 3] = std::to_string(far);
+            mesh += "v " + coordinates[0] + " " + coordinates[1] + " " + coordinates[2] + "\n";
+        }
+        mesh += "f 1 2 3\n";
+        objmap::gathered_vertices vertices;
+        ASSERT_NO_FATAL_FAILURE(gather_in_parts(mesh, plan_of(1, usual_part_size), &vertices));
+        const objmap::vertex_frame frame = objmap::find_vertex_frame(vertices);
+        bool any = false;
+        for (std::int64_t i = 0; i < vertices.count; ++i) {
+            any = any || objmap::is_stray(frame, vertices.coordinates.get() + 3 * i);
+        }
+        EXPECT_EQ(frame.has_strays, any) << round;
+        EXPECT_EQ(frame.has_strays, strays > 0) << round;
+    }
+}
+
 // A mesh of more vertices than the sample holds, whose vertex lines repeat
 // three corners (a stack of level triangles over one another, rising a
 // little each time): the sample meets all three kinds, so none is a stray,
