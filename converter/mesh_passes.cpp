@@ -40,9 +40,17 @@ std::int64_t translate_face_line(const mesh_line& line, translation_state* state
 // What the counting pass makes of one line.
 void count_line(const mesh_line& line, mesh_counts* counts, terrain_code* last_code, const console& silent) {
     const line_kind kind = last_code != nullptr ? classify_line(line) : classify_line_start(line);
-    if (kind == line_kind::vertex) ++counts->vertex_lines;
-    else if (kind == line_kind::face) counts->face_records += count_face_records(line);
-    else if (kind == line_kind::material) *last_code = classify_material(line, silent);
+    if (kind == line_kind::vertex) {
+        ++counts->vertex_lines;
+        return;
+    }
+    if (kind == line_kind::face) {
+        counts->face_records += count_face_records(line);
+        if (has_at_most_three_plain_corners_bytewise(line.text, line.length)) return;
+    } else if (kind == line_kind::material) {
+        *last_code = classify_material(line, silent);
+    }
+    ++counts->other_lines;
 }
 
 // The counting pass's ways of finding line feeds and testing face lines:
@@ -79,6 +87,7 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
                           const console& silent) {
     std::int64_t vertex_lines = 0;
     std::int64_t face_records = 0;
+    std::int64_t other_lines = 0;
     for (const char* from = begin; from < end;) {
         const char* other = nullptr;
         const char* other_feed = nullptr;
@@ -97,6 +106,7 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
                 }
                 other_is_face = true;
             } else if (last_code == nullptr) {
+                ++other_lines;
                 return true;
             }
             other = text;
@@ -104,6 +114,7 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
             return false;
         });
         if (other == nullptr) break;
+        ++other_lines;
         if (other_is_face) {
             face_records += count_face_records_before_feed(other, other_feed);
         } else {
@@ -114,6 +125,7 @@ void count_buffered_lines(const char* begin, const char* end, mesh_counts* count
     }
     counts->vertex_lines += vertex_lines;
     counts->face_records += face_records;
+    counts->other_lines += other_lines;
 }
 
 #if defined(OBJMAP_AVX2_WAYS)

@@ -14,10 +14,15 @@ namespace objmap {
 struct mesh_counts {
     std::int64_t vertex_lines = 0;
     std::int64_t face_records = 0;  // one a face line, n-2 for a polygon of n corners
+    // Counted by the counting pass alone: the lines other than vertex lines
+    // and face lines seen to hold only corners' bytes (digits, '/', spaces,
+    // tabs, CRs). A face line of such bytes may be counted here too, where
+    // the pass can't tell at once; none of another kind is left out.
+    std::int64_t other_lines = 0;
 };
 
-// Counting pass: counts vertex lines and face records from where the input
-// stands to its end. Parses nothing but the corners of face lines. When
+// Counting pass: counts vertex lines, face records and other lines from where
+// the input stands to its end. Parses nothing but the corners of face lines. When
 // last_code is given, it becomes the code of each material line in turn
 // (an unknown material is shown by the translating pass only).
 mesh_counts count_mesh_lines(mesh_input* input, terrain_code* last_code = nullptr);

@@ -952,6 +952,15 @@ bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle&
     return draw_triangle_in(picture, triangle, heights, walk, &normals, leaves_large);
 }
 
+bool holds_its_one_centre(const view_point* corner, int column, int row) {
+    const double area = edge_side(corner[0], corner[1], corner[2].x, corner[2].y);
+    if (area == 0 || std::isnan(area)) return false;
+    drawn_triangle triangle;
+    for (int i = 0; i < 3; ++i) triangle.corner[i] = corner[i];
+    pixel_weights weights;
+    return weigh_pixel(triangle, area > 0 ? 1 : -1, column + 0.5, row + 0.5, &weights);
+}
+
 void draw_triangle_rows(depth_picture* picture, const drawn_triangle& triangle, const height_span& heights,
                         const corner_normals& normals, const picture_rows& rows, triangle_walk walk) {
     draw_triangle_in(picture, triangle, heights, walk, &normals, false, &rows);

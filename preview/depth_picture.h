@@ -105,6 +105,11 @@ bool draw_triangle_finding_normals(depth_picture* picture, const drawn_triangle&
                                    const corner_normals& normals, bool leaves_large = false,
                                    triangle_walk walk = triangle_walk::chosen);
 
+// Whether a triangle through these corners, whose box holds the one pixel
+// centre (column, row), has that centre inside it, as its drawing tests
+// it: one that hasn't draws nothing.
+bool holds_its_one_centre(const view_point* corner, int column, int row);
+
 // Rows of the picture, first to last.
 struct picture_rows {
     int first = 0;

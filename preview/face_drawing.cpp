@@ -460,12 +460,29 @@ constexpr std::int64_t large_limit = std::int64_t{1} << 21;
     return true;
 }
 
+// Whether a triangle without a fault whose box holds one pixel centre of
+// the picture, as most that hold any in a large mesh, has it outside: half
+// of them do, and draw nothing, so they aren't kept.
+bool misses_its_one_centre(const drawing_run& run, std::int64_t first, std::int64_t second, std::int64_t third) {
+    const screen_corner* corners = run.style->corners;
+    const corner_box box = span_corners(corners[first], corners[second], corners[third]);
+    if (box.left != box.right || box.top != box.bottom) return false;
+    const float* coordinates = run.source.vertices->coordinates.get();
+    const view_point corner[3] = {project_point(*run.style->view, coordinates + 3 * first),
+                                  project_point(*run.style->view, coordinates + 3 * second),
+                                  project_point(*run.style->view, coordinates + 3 * third)};
+    return !holds_its_one_centre(corner, box.left, box.top);
+}
+
 // Keeps or draws a triangle without a fault whose box holds a pixel centre.
 // Drawn, a large one is ranked to be drawn after the others.
 [[gnu::noinline]] void take_drawn_triangle(drawing_run* run, triangle_target* target, std::int64_t first,
                                            std::int64_t second, std::int64_t third) {
     const std::int64_t index[3] = {first, second, third};
-    if (run->pass.kept != nullptr) return keep_triangle(run, &target->own->kept, index, target->code, target->unknown);
+    if (run->pass.kept != nullptr) {
+        if (misses_its_one_centre(*run, first, second, third)) return;
+        return keep_triangle(run, &target->own->kept, index, target->code, target->unknown);
+    }
     const terrain_code code = target->code;
     const bool unknown = target->unknown;
     if (draw_one(run->source, *run->style, run->picture, index, code, unknown, run->ranks_large)) return;

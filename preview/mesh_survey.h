@@ -1,10 +1,12 @@
 #pragma once
 // What the preview knows of map.obj's lines. The first pass is the
-// conversion's counting of each part (its vertex lines and triangles),
-// settled in file order. The vertex pass, which reads every line anyway,
-// notes what only the preview wants: each part's lines, its materials with
-// their first lines, lines with a zero byte, a UTF-16 start; the parts are
-// then settled again in file order, with their lines and materials in force.
+// conversion's counting of each part (its vertex lines, triangles and other
+// lines), settled in file order. The vertex pass notes what only the
+// preview wants: each part's lines, its materials with their first lines,
+// lines with a zero byte, a UTF-16 start; it reads every part but those the
+// counting found to hold face lines of corners' bytes alone, whose lines
+// are their triangles. The parts are then settled again in file order,
+// with their lines and materials in force.
 // The drawing pass, which takes every face line's triangles, counts them for
 // each material and before the first material line, and those are settled
 // last.

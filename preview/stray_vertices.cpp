@@ -71,8 +71,15 @@ vertex_frame find_vertex_frame(const gathered_vertices& vertices) {
         }
     }
     // Most meshes have no stray: the bulk is then the bounds of every
-    // vertex, which the vertex pass found in the same order.
-    if (!has_stray(frame, coordinates, vertices.count)) {
+    // vertex, which the vertex pass found in the same order. Those bounds
+    // hold every finite coordinate, so where they lie within the frame no
+    // vertex lies beyond it, and the vertices needn't be read again.
+    bool bounds_within = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        bounds_within = bounds_within && !(vertices.bounds.low[axis] < frame.keep.low[axis]) &&
+                        !(vertices.bounds.high[axis] > frame.keep.high[axis]);
+    }
+    if (bounds_within || !has_stray(frame, coordinates, vertices.count)) {
         frame.bulk = vertices.bounds;
         return frame;
     }

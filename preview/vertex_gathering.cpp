@@ -170,6 +170,17 @@ bool gather_part(void* context, std::size_t index, char* buffer, std::size_t cap
     const part_note& counted = run->survey->notes[index];
     part_survey& noted = run->survey->parts[index];
     part_vertices& own = run->parts[index];
+    if (counted.counts.vertex_lines == 0 && counted.counts.other_lines == 0 && counted.counts.face_records > 0 &&
+        !counted.input_ended && index != 0) {
+        // Only face lines of corners' bytes, each one record, as most
+        // meshes' face lines are: no zero byte, no material, nothing to note
+        // but their number, and no need to read them here. The face pass
+        // reads them, and judges them against the counting. The part where
+        // the input ended is read, as a map.obj grown since may show there
+        // only, and so is one without lines, which the face pass passes over.
+        noted.lines = counted.counts.face_records;
+        return true;
+    }
     mesh_input input;
     part_cursor cursor;
     open_part(&input, &cursor, *run->file, buffer, capacity, index, run->plan->part_size,

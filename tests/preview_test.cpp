@@ -648,7 +648,8 @@ void hand_normals(const void* context, double (*normal)[3]) {
 // with its normals given, leaves it, over what the picture holds (at heights
 // above, below and equal), and find its normals only where it draws. Shapes
 // that meet the centre on a corner or a side, slivers, triangles without
-// area, at the picture's edges and beyond, then random small ones.
+// area, at the picture's edges and beyond, then random small ones. Those
+// that hold their centre are those holds_its_one_centre tells.
 TEST(PreviewPicture, ATriangleOfOnePixelCentreDrawsTheShortWayWhatItDrawsTheGeneralWay) {
     constexpr int width = 9, height = 7;
     const named_corners shapes[] = {
@@ -731,6 +732,33 @@ TEST(PreviewPicture, ATriangleOfOnePixelCentreDrawsTheShortWayWhatItDrawsTheGene
             }
         }
     }
+    // The face pass keeps only those that hold their centre: exactly those
+    // that draw a pixel of an empty picture.
+    int kept = 0, passed = 0;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const objmap::view_point* corner = triangles[i].corner;
+        double low_x = corner[0].x, high_x = low_x, low_y = corner[0].y, high_y = low_y;
+        for (int k = 1; k < 3; ++k) {
+            low_x = std::min(low_x, corner[k].x);
+            high_x = std::max(high_x, corner[k].x);
+            low_y = std::min(low_y, corner[k].y);
+            high_y = std::max(high_y, corner[k].y);
+        }
+        const int column = static_cast<int>(std::ceil(low_x - 0.5)), row = static_cast<int>(std::ceil(low_y - 0.5));
+        if (column != std::floor(high_x - 0.5) || row != std::floor(high_y - 0.5) || column < 0 || column >= width ||
+            row < 0 || row >= height) {
+            continue;
+        }
+        objmap::depth_picture empty;
+        ASSERT_TRUE(objmap::open_depth_picture(&empty, width, height, 1));
+        objmap::draw_triangle(&empty, triangles[i], heights);
+        const bool draws = empty.cells[static_cast<std::size_t>(row) * width + column].load() != 0;
+        const bool holds = objmap::holds_its_one_centre(corner, column, row);
+        EXPECT_EQ(holds, draws) << (i < std::size(shapes) ? shapes[i].name : "random " + std::to_string(i));
+        (holds ? kept : passed) += 1;
+    }
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(passed, 100);
 }
 
 // CIE L*a*b* of an sRGB colour (D65 white).
@@ -1451,6 +1479,36 @@ TEST(PreviewInParts, PartsWhoseEveryFaceLineWaitsGiveThePreviewOfTheWholeFile) {
     }
 }
 
+// A grid whose triangles are smaller than a pixel, as a large mesh's are:
+// most hold one pixel centre or none. Those kept, which hold theirs, draw
+// the picture of all drawn as read.
+TEST(PreviewInParts, TrianglesSmallerThanAPixelKeptDrawWhatTheyDrawAsRead) {
+    std::string mesh = "usemtl grass\n";
+    constexpr int side = 90;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            mesh += "v " + std::to_string(column) + " " + std::to_string((column * column + 3 * row) % 7) + " " +
+                    std::to_string(row) + "\n";
+        }
+    }
+    for (int row = 0; row + 1 < side; ++row) {
+        for (int column = 0; column + 1 < side; ++column) {
+            const std::string a = std::to_string(row * side + column + 1), b = std::to_string(row * side + column + 2),
+                              c = std::to_string((row + 1) * side + column + 1),
+                              d = std::to_string((row + 1) * side + column + 2);
+            mesh += "f " + a + " " + b + " " + d + "\nf " + a + " " + d + " " + c + "\n";
+        }
+    }
+    const objmap::mesh_preview kept = preview_of(mesh, -1, 50, 1, std::uint64_t{1} << 40);
+    ASSERT_EQ(kept.failure.status, 0);
+    for (int threads : {1, 3}) {
+        const objmap::mesh_preview read_again = preview_of(mesh, -1, 50, threads, 4096, false, 0);
+        ASSERT_EQ(read_again.failure.status, 0);
+        EXPECT_EQ(objmap::describe_mesh(read_again), objmap::describe_mesh(kept));
+        EXPECT_TRUE(read_again.pixels == kept.pixels) << threads << " threads";
+    }
+}
+
 // The vertex pass over mesh in the parts of plan, after the counting.
 void gather_in_parts(const std::string& mesh, const objmap::part_plan& plan, objmap::gathered_vertices* vertices) {
     objmap_test::memory_file file;
@@ -1614,6 +1672,38 @@ TEST(PreviewInParts, TheBulkOfAMeshWithoutStraysIsItsCoordinatesBoxInFileOrder) 
     }
 }
 
+// Whether a frame finds strays is whether any vertex is one: meshes with
+// none, and with one to three far off along each axis either way, or just
+// beyond the frame's edge.
+TEST(PreviewInParts, AFrameHasStraysExactlyWhereAVertexIsOne) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 60; ++round) {
+        std::string mesh;
+        for (int i = 0; i < 400; ++i) {
+            mesh += "v " + std::to_string(unit(random) * 10) + " " + std::to_string(unit(random)) + " " +
+                    std::to_string(unit(random) * 10) + "\n";
+        }
+        const int strays = round % 4;
+        for (int i = 0; i < strays; ++i) {
+            const double far = (round % 3 == 0 ? 30.5 : 1e6) * (i % 2 == 0 ? 1 : -1);
+            std::string coordinates[3] = {"1", "0.5", "1"};
+            coordinates[(round + i) % 3] = std::to_string(far);
+            mesh += "v " + coordinates[0] + " " + coordinates[1] + " " + coordinates[2] + "\n";
+        }
+        mesh += "f 1 2 3\n";
+        objmap::gathered_vertices vertices;
+        ASSERT_NO_FATAL_FAILURE(gather_in_parts(mesh, plan_of(1, usual_part_size), &vertices));
+        const objmap::vertex_frame frame = objmap::find_vertex_frame(vertices);
+        bool any = false;
+        for (std::int64_t i = 0; i < vertices.count; ++i) {
+            any = any || objmap::is_stray(frame, vertices.coordinates.get() + 3 * i);
+        }
+        EXPECT_EQ(frame.has_strays, any) << round;
+        EXPECT_EQ(frame.has_strays, strays > 0) << round;
+    }
+}
+
 // A mesh of more vertices than the sample holds, whose vertex lines repeat
 // three corners (a stack of level triangles over one another, rising a
 // little each time): the sample meets all three kinds, so none is a stray,
@@ -1660,6 +1750,13 @@ TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
                     88),
         // UTF-16 in the first part only.
         utf16,
+        // Face lines after all vertex lines, as in most meshes: plain ones
+        // (CR LF, tabs, a long one) among a polygon, a zero byte, a material
+        // line and a comment, so that parts of face lines alone are of
+        // every kind.
+        std::string("v 0 0 0\nv 4 0 0\nv 0 0 4\nv 4 0 4\nf 1 2 3\r\nf 2 4 3\nf\t1\t2\t3\nf 1 2 4 3\nf 3 2\0 1\n"
+                    "f 1 2 3\nusemtl snow\nf 2 4 3\n# z\nf 1 2 3\nf 1            2            3            \nf 2 4 3\n",
+                    166),
     };
     for (const std::string& lines : meshes) {
         SCOPED_TRACE(testing::Message() << lines.size() << " bytes");
@@ -1686,6 +1783,12 @@ TEST(PreviewInParts, EveryLineAtAPartsStartGivesTheSamePreview) {
         EXPECT_NE(first.find(line), std::string::npos) << first;
     }
     EXPECT_EQ(first.find("UTF-16"), std::string::npos) << first;
+    const std::string faces = objmap::describe_mesh(preview_of(meshes[3], axis_y_up, 40, 7, 2));
+    for (const char* line : {"lines with a zero byte, which text doesn't hold: 1, on line 9\n",
+                             "triangles before the first material line: 7, on lines 5, 6, 7, 8, 9, 10\n",
+                             "       snow: 4, first on line 11\n"}) {
+        EXPECT_NE(faces.find(line), std::string::npos) << faces;
+    }
     EXPECT_NE(objmap::describe_mesh(preview_of(meshes[2], axis_y_up, 40, 1, 1)).find("UTF-16"), std::string::npos);
 }
 
@@ -1750,26 +1853,35 @@ TEST(PreviewInParts, CountsWhatTheConvertersMapTxtHolds) {
 // the face passes another triangle count; each is the converter's change.
 TEST(PreviewInParts, AMapObjChangedAfterTheCountingIsReportedAsTheConversionReportsIt) {
     const std::string mesh = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n# end\n";
+    // Parts of face lines alone between the vertices and the end.
+    const std::string faces = "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nf 2 1 3\nf 2 3 1\n# end\n";
     struct change {
+        const std::string* before;
         std::string after;
         bool whole_too;  // seen in one part too, not only where parts start
     };
     const change changes[] = {
-        {mesh + "v 5 5 5\n", true},              // a vertex more
-        {mesh + "f 1 3 2\n", true},              // a triangle more
-        {"# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+        {&mesh, mesh + "v 5 5 5\n", true},              // a vertex more
+        {&mesh, mesh + "f 1 3 2\n", true},              // a triangle more
+        {&mesh, "# a new first line\n" + mesh, false},  // the parts' lines start elsewhere
+        // A face line become a vertex line or a material line, or two face
+        // lines one, in a part of face lines alone.
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nv 2 1 3\nf 2 3 1\n# end\n", true},
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nusemtl a\nf 2 3 1\n# end\n", false},
+        {&faces, "usemtl plain\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 3 2\nf 2 1 3 2 3 1\n# end\n", false},
     };
     const objmap::run_failure changed = objmap::changed_input();
     for (const change& entry : changes) {
+        const std::string& before = *entry.before;
         const std::string& after = entry.after;
         for (std::uint64_t part_size : {std::uint64_t{1} << 40, std::uint64_t{16}}) {
-            if (part_size > mesh.size() && !entry.whole_too) continue;
+            if (part_size > before.size() && !entry.whole_too) continue;
             SCOPED_TRACE(testing::Message() << after << part_size << " bytes a part");
             objmap_test::memory_file file;
-            file.bytes = mesh;
+            file.bytes = before;
             file.after_rewind = after;
             objmap::mesh_preview preview;
-            objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), 40, -1, false,
+            objmap::make_mesh_preview(objmap_test::memory_source(&file), before.size(), 40, -1, false,
                                       plan_of(3, part_size), &preview);
             EXPECT_EQ(preview.failure.status, changed.status);
             EXPECT_STREQ(preview.failure.file_name, changed.file_name);
