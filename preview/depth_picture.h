@@ -32,12 +32,15 @@ constexpr int weighed_box_pixels = 4 * tile_side * tile_side;
 constexpr int block_tiles = 8;
 
 // A plane that every pixel of a tile holds at least: that of a triangle
-// that covered the whole tile, kept once and then only read. A stack of
-// sloping triangles, each a little under the one before, lies under it
-// where the tile's floor, the least its pixels hold, can't tell.
+// that covered the whole tile, kept until one that gives its pixels more
+// covers it. A stack of sloping triangles, each a little under the one
+// before, lies under it where the tile's floor, the least its pixels hold,
+// can't tell.
 struct tile_occluder {
-    std::atomic<std::uint32_t> state;     // 0 none, 1 being kept, 2 kept
-    std::atomic<std::uint64_t> plane[4];  // the bits of the plane's x and y slopes, its height at 0 and its slack
+    std::atomic<std::uint32_t> version;  // 0 none, odd while one is being kept, even once kept
+    // The bits of the plane's x and y slopes, its height at 0, its slack, its
+    // triangle's highest corner and the least it gives the tile's pixels.
+    std::atomic<std::uint64_t> plane[6];
 };
 
 struct depth_picture {

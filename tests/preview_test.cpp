@@ -515,7 +515,7 @@ TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorker
         for (const objmap::drawn_triangle& triangle : sets[4].triangles) {
             objmap::draw_triangle(&sloping, triangle, heights);
         }
-        EXPECT_EQ(sloping.occluders[0].state.load(), 2u) << picture.name;
+        EXPECT_NE(sloping.occluders[0].version.load(), 0u) << picture.name;
     }
 }
 
