@@ -460,6 +460,11 @@ bool lies_below(const weighed_region& region, const height_plane& plane, std::ui
     return bound <= held;
 }
 
+// A colour packed as shade_colour packs it.
+std::uint32_t pack_colour(rgb_colour colour) {
+    return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+}
+
 // The bits of a double, to keep it in an atomic word, and back.
 std::uint64_t bits_of(double value) {
     std::uint64_t bits;
@@ -473,12 +478,11 @@ double value_of(std::uint64_t bits) {
     return value;
 }
 
-// The least, over the pixel centres of the tile at (the picture's), that a
+// The least, over the pixel centres of the tile at tile_x, tile_y (the picture's), that a
 // triangle with plane and highest corner gives each of them at least once it
 // has covered them: its plane less the slack, or its highest corner.
-double find_least_under(const depth_picture& picture, std::size_t at, const height_plane& plane, float highest) {
-    const int tile_x = static_cast<int>(at % static_cast<std::size_t>(picture.tiles_across));
-    const int tile_y = static_cast<int>(at / static_cast<std::size_t>(picture.tiles_across));
+double find_least_under(const depth_picture& picture, int tile_x, int tile_y, const height_plane& plane,
+                        float highest) {
     const double x0 = tile_x * tile_side + 0.5;
     const double y0 = tile_y * tile_side + 0.5;
     const double x1 = std::min(tile_x * tile_side + tile_side, picture.width) - 0.5;
@@ -488,31 +492,85 @@ double find_least_under(const depth_picture& picture, std::size_t at, const heig
     return std::min(least, static_cast<double>(highest));
 }
 
-// Keeps plane, the picture's, with its triangle's highest corner as the tile
-// at's occluder, unless the one it has gives the tile's pixels more at
+// Keeps plane, the picture's, with its triangle's highest corner as the
+// occluder of the tile at tile_x, tile_y, unless the one it has gives the tile's pixels more at
 // least. The occluder's version is odd while it is written, so a reader
 // that sees the same even version before and after its reads has read one
 // occluder whole.
-void hold_occluder(depth_picture* picture, std::size_t at, const height_plane& plane, float highest) {
+void hold_occluder(depth_picture* picture, int tile_x, int tile_y, const height_plane& plane,
+                   const pixel_drawing& drawing) {
+    const std::size_t at = static_cast<std::size_t>(tile_y) * picture->tiles_across + tile_x;
     tile_occluder* occluder = &picture->occluders[at];
     std::uint32_t version = occluder->version.load(std::memory_order_relaxed);
-    if ((version & 1) != 0) return;
-    const double least = find_least_under(*picture, at, plane, highest);
+    // Odd while another keeps one; the last versions are never reached, so
+    // a version names one occluder.
+    if ((version & 1) != 0 || version > 0xfffffff0u) return;
+    const double least = find_least_under(*picture, tile_x, tile_y, plane, drawing.highest);
     // Another worker may be keeping one now: the least read is still one that was kept.
     if (version != 0 && !(least > value_of(occluder->plane[5].load(std::memory_order_relaxed)))) return;
     if (!occluder->version.compare_exchange_strong(version, version + 1, std::memory_order_relaxed)) return;
     std::atomic_thread_fence(std::memory_order_release);
-    const double values[6] = {plane.at_x, plane.at_y, plane.at_zero, plane.slack, highest, least};
-    for (int i = 0; i < 6; ++i) occluder->plane[i].store(bits_of(values[i]), std::memory_order_relaxed);
+    const double values[7] = {plane.at_x,   plane.at_y,    plane.at_zero,
+                              plane.slack,  drawing.highest, least,
+                              drawing.one_normal ? drawing.top_normal_shade : -1.0};
+    for (int i = 0; i < 7; ++i) occluder->plane[i].store(bits_of(values[i]), std::memory_order_relaxed);
+    occluder->plane[7].store(pack_colour(drawing.triangle->colour), std::memory_order_relaxed);
     occluder->version.store(version + 2, std::memory_order_release);
 }
 
-// The step between floats of magnitudes up to most, at least: those of
-// [2^(e-1), 2^e) are 2^(e-24) apart, the smallest 2^-149.
+// The most a level triangle's top shade from the normal (top_normal_shade)
+// can be, in the colour of the tile at's occluder (colour), for it to give
+// no pixel of the tile a greater colour at the height the pixel holds: for
+// each channel of each pixel, the shade at which the channel would round
+// above the pixel's, a little less. Worked out once for each occluder kept.
+double find_shade_room(depth_picture* picture, std::size_t at, std::uint32_t version, rgb_colour colour,
+                       const height_span& heights) {
+    tile_occluder& occluder = picture->occluders[at];
+    const std::uint64_t known = occluder.shade_room.load(std::memory_order_relaxed);
+    float room;
+    if (known >> 32 == version) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(known);
+        std::memcpy(&room, &bits, sizeof room);
+        return room;
+    }
+    const int tile_x = static_cast<int>(at % static_cast<std::size_t>(picture->tiles_across));
+    const int tile_y = static_cast<int>(at / static_cast<std::size_t>(picture->tiles_across));
+    const int x0 = tile_x * tile_side;
+    const int y0 = tile_y * tile_side;
+    const int x1 = std::min(x0 + tile_side, picture->width);
+    const int y1 = std::min(y0 + tile_side, picture->height);
+    const std::uint8_t channels[3] = {colour.red, colour.green, colour.blue};
+    double most = std::numeric_limits<double>::infinity();
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(y) * picture->width;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint64_t held = cells[x].load(std::memory_order_relaxed) & ~mark_bit;
+            const double height_shade =
+                shade_of_height((height_of_order(static_cast<std::uint32_t>(held >> 32)) - heights.low) * heights.scale);
+            for (int channel = 0; channel < 3; ++channel) {
+                const std::uint32_t own = static_cast<std::uint32_t>(held >> (16 - 8 * channel)) & 0xff;
+                // A channel of 0 stays 0, and one at 255 can't be passed.
+                if (channels[channel] == 0 || own == 255) continue;
+                most = std::min(most, (own + 0.5) / (channels[channel] * height_shade));
+            }
+        }
+    }
+    // Far wider than the rounding of the shade's products and sums.
+    most *= 1 - 0x1p-30;
+    room = static_cast<float>(most);
+    if (room > most) room = std::nextafter(room, 0.0f);
+    std::uint32_t bits;
+    std::memcpy(&bits, &room, sizeof bits);
+    occluder.shade_room.store(std::uint64_t{version} << 32 | bits, std::memory_order_relaxed);
+    return room;
+}
+
+// The step between floats of magnitudes up to most (not below 0), at
+// least: those of [2^e, 2^(e+1)) are 2^(e-23) apart, the smallest 2^-149.
+// Made from most's exponent field, with no call on the path of every tile.
 double float_step_at(double most) {
-    int exponent = 0;
-    std::frexp(most * (1 + 0x1p-40), &exponent);
-    return std::max(std::ldexp(1.0, exponent - 24), 0x1p-149);
+    const std::uint64_t exponent = bits_of(most * (1 + 0x1p-40)) >> 52 & 0x7ff;
+    return value_of((std::max<std::uint64_t>(exponent, 1023 - 149 + 23) - 23) << 52);
 }
 
 // Whether a triangle with plane (the walk's) and highest corner gives every
@@ -524,12 +582,14 @@ double float_step_at(double most) {
 // it is above by a float step of their size and the rounding of these sums.
 // Both planes are linear, so the most is at a corner of the box.
 template <bool by_columns>
-bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plane, float highest, double x0,
-                         double x1, double y0, double y1) {
+bool lies_under_occluder(depth_picture* picture, std::size_t at, const height_plane& plane,
+                         const pixel_drawing& drawing, double x0, double x1, double y0, double y1) {
+    const tile_occluder& occluder = picture->occluders[at];
     const std::uint32_t version = occluder.version.load(std::memory_order_acquire);
     if (version == 0 || (version & 1) != 0) return false;
-    double held[6];
-    for (int i = 0; i < 6; ++i) held[i] = value_of(occluder.plane[i].load(std::memory_order_relaxed));
+    double held[7];
+    for (int i = 0; i < 7; ++i) held[i] = value_of(occluder.plane[i].load(std::memory_order_relaxed));
+    const std::uint64_t held_colour = occluder.plane[7].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (occluder.version.load(std::memory_order_relaxed) != version) return false;
     const double at_x = by_columns ? held[1] : held[0];
@@ -537,15 +597,24 @@ bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plan
     const double rise_x = plane.at_x - at_x;
     const double rise_y = plane.at_y - at_y;
     const double rise = plane.at_zero - held[2] + rise_x * (rise_x > 0 ? x1 : x0) + rise_y * (rise_y > 0 ? y1 : y0);
-    const double top = std::min(static_cast<double>(highest), plane.at_zero + plane.at_x * (plane.at_x > 0 ? x1 : x0) +
-                                                                  plane.at_y * (plane.at_y > 0 ? y1 : y0) + plane.slack);
+    const double reach =
+        plane.at_zero + plane.at_x * (plane.at_x > 0 ? x1 : x0) + plane.at_y * (plane.at_y > 0 ? y1 : y0) + plane.slack;
+    const double top = std::min(static_cast<double>(drawing.highest), reach);
     const double far_x = std::max(std::fabs(x0), std::fabs(x1));
     const double far_y = std::max(std::fabs(y0), std::fabs(y1));
     const double own = std::fabs(plane.at_zero) + std::fabs(plane.at_x) * far_x + std::fabs(plane.at_y) * far_y;
     const double other = std::fabs(held[2]) + std::fabs(at_x) * far_x + std::fabs(at_y) * far_y;
-    const double gap = (own + other) * 0x1p-40 + float_step_at(std::max(std::max(own + plane.slack, other + held[3]),
-                                                                        -held[4]));
-    return rise + plane.slack + held[3] + gap < 0 && top + gap < held[4];
+    const double rounding = (own + other) * 0x1p-40 + 0x1p-148;
+    const double gap = rounding + float_step_at(std::max(std::max(own + plane.slack, other + held[3]), -held[4]));
+    if (rise + plane.slack + held[3] + gap < 0 && top + gap < held[4]) return true;
+    // At most as high, rounded to floats, as the occluder's triangle left each
+    // pixel: then a level copy in the same colour, whose shade from the
+    // normal is within the room the tile's pixels leave, passes none of them.
+    if (!drawing.one_normal || held[6] < 0 || held_colour != pack_colour(drawing.triangle->colour)) return false;
+    if (!(rise + plane.slack + held[3] + rounding < 0)) return false;
+    if (!(drawing.highest <= held[4] || reach + rounding <= held[4])) return false;
+    return drawing.top_normal_shade <=
+           find_shade_room(picture, at, version, drawing.triangle->colour, *drawing.heights);
 }
 
 // The least that every tile of the block holds, by their floors.
@@ -602,8 +671,8 @@ bool weigh_block_row(depth_picture* picture, const height_plane& plane, const vi
 // that block_below (counted from first_block) marks 1 are below without
 // reading their floors. Corners, plane, rows and columns are the walk's.
 template <bool by_columns>
-bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                      const double* side_runs, std::uint64_t most, float highest, int first_row, int last_row, int left, int right,
+bool weigh_band_tiles(depth_picture* picture, const pixel_drawing& drawing, const height_plane& plane,
+                      const view_point* corner, const double* side_runs, int first_row, int last_row, int left, int right,
                       int first_tile, signed char* below, const signed char* block_below, int first_block,
                       int* weighed_low, int* weighed_high, int* open_low, int* open_high) {
     using axes = walk_axes<by_columns>;
@@ -624,11 +693,12 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
         const weighed_region region{&picture->tile_floors[tile], &picture->tile_visits[tile], floor_refresh_every,
                                     tile_x * tile_side, tile_side};
-        bool lower = lies_below(region, plane, most, highest, from, to, first_row + 0.5, last_row + 0.5, [&] {
+        bool lower = lies_below(region, plane, drawing.above_all, drawing.highest, from, to, first_row + 0.5,
+                                last_row + 0.5, [&] {
             return by_columns ? find_tile_floor(*picture, tile_y, tile_x) : find_tile_floor(*picture, tile_x, tile_y);
         });
         if (!lower && picture->weighs_blocks) {
-            lower = lies_under_occluder<by_columns>(picture->occluders[tile], plane, highest,
+            lower = lies_under_occluder<by_columns>(picture, tile, plane, drawing,
                                                     std::max(from, tile_x * tile_side) + 0.5,
                                                     std::min(to, tile_x * tile_side + tile_side - 1) + 0.5,
                                                     first_row + 0.5, last_row + 0.5);
@@ -764,8 +834,8 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         const int last_row = std::min(band + tile_side - 1, bottom);
         int touched_low = tile_count, touched_high = -1;
         int open_low = 0, open_high = 0;
-        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, drawing.above_all,
-                                                          drawing.highest, first_row, last_row, left, right,
+        if (plane.usable && !weigh_band_tiles<by_columns>(picture, drawing, plane, corner, side_runs,
+                                                          first_row, last_row, left, right,
                                                           first_tile, below, block_below, first_block,
                                                           &touched_low, &touched_high, &open_low, &open_high)) {
             for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
@@ -860,7 +930,9 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
                 const std::size_t at = axes::tile_at(*picture, first_tile + tile, band / tile_side);
                 raise_floor(&picture->tile_floors[at], std::uint64_t{lowest_order} << 32);
                 if (picture_plane.usable && picture->weighs_blocks) {
-                    hold_occluder(picture, at, picture_plane, drawing.highest);
+                    const int tile_u = first_tile + tile, tile_v = band / tile_side;
+                    hold_occluder(picture, by_columns ? tile_v : tile_u, by_columns ? tile_u : tile_v, picture_plane,
+                                  drawing);
                 }
             }
             below[tile] = -1;
@@ -892,6 +964,7 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
         picture->tile_floors[i].store(0, std::memory_order_relaxed);
         picture->tile_visits[i].store(0, std::memory_order_relaxed);
         picture->occluders[i].version.store(0, std::memory_order_relaxed);
+        picture->occluders[i].shade_room.store(0, std::memory_order_relaxed);
     }
     for (std::size_t i = 0; i < blocks; ++i) {
         picture->block_floors[i].store(0, std::memory_order_relaxed);

@@ -39,8 +39,14 @@ constexpr int block_tiles = 8;
 struct tile_occluder {
     std::atomic<std::uint32_t> version;  // 0 none, odd while one is being kept, even once kept
     // The bits of the plane's x and y slopes, its height at 0, its slack, its
-    // triangle's highest corner and the least it gives the tile's pixels.
-    std::atomic<std::uint64_t> plane[6];
+    // triangle's highest corner, the least it gives the tile's pixels and
+    // the most its shade from the normal can be (-1 where its corners'
+    // normals differ), then its colour, packed.
+    std::atomic<std::uint64_t> plane[8];
+    // The version it was worked out for above, and the float bits of the most
+    // a level triangle's shade from the normal can be in that colour without
+    // passing the colour of a pixel of the tile at its height; 0 for none yet.
+    std::atomic<std::uint64_t> shade_room;
 };
 
 struct depth_picture {

@@ -47,13 +47,13 @@ struct last_triangle {
 // under those before it is passed over by the tiles' floors, however the
 // file orders them; drawn lowest first, each would be drawn whole.
 // Level ones (their highest corners at one height, as a stack of walls seen
-// from the side has) come higher plane first: their planes are compared at
-// one point, the picture's centre, so that copies shifted by any amount rank
-// by height.
+// from the side has) come higher plane first, their planes compared at the
+// pixel centre nearest the middle of each one's box: copies shifted by less
+// than a pixel are compared at one point.
 struct ranked_triangle {
     kept_triangle triangle;
     float highest;  // its highest corner's height
-    double centre;  // its plane's height at the picture's centre
+    double centre;  // its plane's height at the pixel centre nearest its box's middle
 };
 
 struct part_faces {
@@ -219,8 +219,8 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
 }
 
 // A triangle ranked to be drawn after the others: its highest corner's
-// height, and its plane's at the picture's centre (the highest corner's
-// where that is not a number).
+// height, and its plane's at the pixel centre nearest the middle of its box
+// (the highest corner's where that is not a number).
 ranked_triangle rank_triangle_of(const face_source& source, const drawing_style& style, const kept_triangle& triangle) {
     const float* coordinates = source.vertices->coordinates.get();
     view_point corner[3];
@@ -229,8 +229,10 @@ ranked_triangle rank_triangle_of(const face_source& source, const drawing_style&
     }
     ranked_triangle ranked{triangle, -std::numeric_limits<float>::infinity(), 0};
     for (const view_point& point : corner) ranked.highest = std::max(ranked.highest, point.height);
-    const double x = style.view->width / 2.0;
-    const double y = style.view->height / 2.0;
+    const double x = std::floor((std::min({corner[0].x, corner[1].x, corner[2].x}) +
+                                 std::max({corner[0].x, corner[1].x, corner[2].x})) / 2) + 0.5;
+    const double y = std::floor((std::min({corner[0].y, corner[1].y, corner[2].y}) +
+                                 std::max({corner[0].y, corner[1].y, corner[2].y})) / 2) + 0.5;
     double weighted = 0;
     double whole = 0;
     for (int i = 0; i < 3; ++i) {
@@ -246,8 +248,8 @@ ranked_triangle rank_triangle_of(const face_source& source, const drawing_style&
 }
 
 // Whether a ranked triangle comes before another: the higher first, and
-// among level ones the higher plane at the picture's centre, then by
-// corners and code, so that repeats stand together.
+// among level ones the higher plane at its box's middle, then by corners
+// and code, so that repeats stand together.
 bool ranks_before(const ranked_triangle& a, const ranked_triangle& b) {
     if (a.highest != b.highest) return a.highest > b.highest;
     if (a.centre != b.centre) return a.centre > b.centre;
