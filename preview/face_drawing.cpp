@@ -473,7 +473,7 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
 }
 
-// Large triangles ranked at most, for all parts: 40 MB. A file of more
+// Large triangles ranked at most, for all parts: 64 MiB. A file of more
 // has the rest drawn in its own order.
 constexpr std::int64_t large_limit = std::int64_t{1} << 21;
 
