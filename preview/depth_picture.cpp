@@ -202,6 +202,10 @@ struct pixel_drawing {
     float highest = 0;
     std::uint64_t above_all = 0;  // a cell at or above this holds as much as the triangle can give it anywhere
     std::uint32_t top_colour = 0xffffff;  // the most its shaded colour can be, packed
+    // Where its corners' normals are one: the most its shade from the normal
+    // can be, so that the most its colour can be at a height is known.
+    bool one_normal = false;
+    double top_normal_shade = 1;
     const height_plane* plane = nullptr;  // the triangle's height as a plane, for a large one
     std::uint32_t lowest_order = 0;
     bool one_worker = false;
@@ -213,6 +217,21 @@ struct pixel_drawing {
 struct pixel_weights {
     double a, b, c;
 };
+
+// The height whose order height_order gives.
+float height_of_order(std::uint32_t order) {
+    const std::uint32_t bits = (order & 0x80000000u) != 0 ? order & 0x7fffffffu : ~order;
+    float height;
+    std::memcpy(&height, &bits, sizeof height);
+    return height;
+}
+
+// The most the colour of a triangle whose corners' normals are one can be
+// at a pixel of this height, as draw_inside shades it.
+std::uint32_t top_colour_at(const pixel_drawing& drawing, float height) {
+    const double height_shade = shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    return shade_colour(drawing.triangle->colour, drawing.top_normal_shade * height_shade);
+}
 
 // The sums at (x, y); false when the centre lies outside the triangle.
 inline bool weigh_pixel(const drawn_triangle& triangle, double sign, double x, double y, pixel_weights* weights) {
@@ -241,6 +260,13 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
     const std::uint64_t order = std::uint64_t{height_order(height)} << 32;
     // Higher already, or as high in a colour this triangle can't pass.
     if (held >= (order | drawing.top_colour)) return;
+    const double height_shade = shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    // As high, where the most its colour can be at this height is no more
+    // than the pixel's: a stack of level copies meets that at every pixel.
+    if (!finds_normals && drawing.one_normal && (held >> 32) == (order >> 32) &&
+        held >= (order | shade_colour(triangle.colour, drawing.top_normal_shade * height_shade))) {
+        return;
+    }
     const double(*corner_normal)[3] = triangle.normal;
     double found[3][3];
     if (finds_normals) {
@@ -254,7 +280,7 @@ inline void draw_inside(const pixel_drawing& drawing, const pixel_weights& weigh
     }
     double shade = 1;
     if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal);
-    shade *= shade_of_height((height - drawing.heights->low) * drawing.heights->scale);
+    shade *= height_shade;
     raise_cell(cell, order | shade_colour(triangle.colour, shade), drawing.one_worker);
 }
 
@@ -277,6 +303,16 @@ inline int draw_pixel(const pixel_drawing& drawing, double x, double y, std::uin
         // pixel holding more than that holds more than the triangle there.
         const std::uint32_t reached = std::max(height_order(static_cast<float>(bound)) + 1, drawing.lowest_order);
         if (bound < drawing.highest && (held >> 32) > reached) return 1;
+        // At most as high as the pixel, with no greater colour at that
+        // height: level copies, one just under another, meet this at most pixels.
+        if (drawing.one_normal) {
+            const std::uint32_t most = height_order(lower(drawing.highest, static_cast<float>(bound)));
+            const std::uint32_t held_order = static_cast<std::uint32_t>(held >> 32);
+            if (held_order >= std::max(most, drawing.lowest_order) &&
+                held >= (std::uint64_t{held_order} << 32 | top_colour_at(drawing, height_of_order(held_order)))) {
+                return 1;
+            }
+        }
     }
     pixel_weights weights;
     if (!weigh_pixel(*drawing.triangle, drawing.sign, x, y, &weights)) return 0;
@@ -424,46 +460,162 @@ bool lies_below(const weighed_region& region, const height_plane& plane, std::ui
     return bound <= held;
 }
 
-// Keeps plane, the picture's, as the tile's occluder where it has none yet.
-void hold_occluder(tile_occluder* occluder, const height_plane& plane) {
-    std::uint32_t none = 0;
-    if (occluder->state.load(std::memory_order_relaxed) != 0 ||
-        !occluder->state.compare_exchange_strong(none, 1, std::memory_order_relaxed)) {
-        return;
-    }
-    const double values[4] = {plane.at_x, plane.at_y, plane.at_zero, plane.slack};
-    for (int i = 0; i < 4; ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &values[i], sizeof bits);
-        occluder->plane[i].store(bits, std::memory_order_relaxed);
-    }
-    occluder->state.store(2, std::memory_order_release);
+// A colour packed as shade_colour packs it.
+std::uint32_t pack_colour(rgb_colour colour) {
+    return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
 }
 
-// Whether a triangle with plane (the walk's) lies under the tile's
-// occluder at every pixel centre of [x0, x1] x [y0, y1] (the walk's): the
-// most it rises above it there, with both slacks and eight units in the
-// last place of a float of either's size, is below 0. Both planes are
-// linear, so the most is at a corner of the box.
-template <bool by_columns>
-bool lies_under_occluder(const tile_occluder& occluder, const height_plane& plane, double x0, double x1, double y0,
-                         double y1) {
-    if (occluder.state.load(std::memory_order_acquire) != 2) return false;
-    double held[4];
-    for (int i = 0; i < 4; ++i) {
-        const std::uint64_t bits = occluder.plane[i].load(std::memory_order_relaxed);
-        std::memcpy(&held[i], &bits, sizeof bits);
+// The bits of a double, to keep it in an atomic word, and back.
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double value_of(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The least, over the pixel centres of the tile at tile_x, tile_y (the picture's), that a
+// triangle with plane and highest corner gives each of them at least once it
+// has covered them: its plane less the slack, or its highest corner.
+double find_least_under(const depth_picture& picture, int tile_x, int tile_y, const height_plane& plane,
+                        float highest) {
+    const double x0 = tile_x * tile_side + 0.5;
+    const double y0 = tile_y * tile_side + 0.5;
+    const double x1 = std::min(tile_x * tile_side + tile_side, picture.width) - 0.5;
+    const double y1 = std::min(tile_y * tile_side + tile_side, picture.height) - 0.5;
+    const double least = plane.at_zero + plane.at_x * (plane.at_x > 0 ? x0 : x1) +
+                         plane.at_y * (plane.at_y > 0 ? y0 : y1) - plane.slack;
+    return std::min(least, static_cast<double>(highest));
+}
+
+// Keeps plane, the picture's, with its triangle's highest corner as the
+// occluder of the tile at tile_x, tile_y, unless the one it has gives the tile's pixels more at
+// least. The occluder's version is odd while it is written, so a reader
+// that sees the same even version before and after its reads has read one
+// occluder whole.
+void hold_occluder(depth_picture* picture, int tile_x, int tile_y, const height_plane& plane,
+                   const pixel_drawing& drawing) {
+    const std::size_t at = static_cast<std::size_t>(tile_y) * picture->tiles_across + tile_x;
+    tile_occluder* occluder = &picture->occluders[at];
+    std::uint32_t version = occluder->version.load(std::memory_order_relaxed);
+    // Odd while another keeps one; the last versions are never reached, so
+    // a version names one occluder.
+    if ((version & 1) != 0 || version > 0xfffffff0u) return;
+    const double least = find_least_under(*picture, tile_x, tile_y, plane, drawing.highest);
+    // Another worker may be keeping one now: the least read is still one that was kept.
+    if (version != 0 && !(least > value_of(occluder->plane[5].load(std::memory_order_relaxed)))) return;
+    if (!occluder->version.compare_exchange_strong(version, version + 1, std::memory_order_relaxed)) return;
+    // Each store releases the odd version before it: a reader that takes any
+    // of the new words then reads a version that differs from its first.
+    const double values[7] = {plane.at_x,   plane.at_y,    plane.at_zero,
+                              plane.slack,  drawing.highest, least,
+                              drawing.one_normal ? drawing.top_normal_shade : -1.0};
+    for (int i = 0; i < 7; ++i) occluder->plane[i].store(bits_of(values[i]), std::memory_order_release);
+    occluder->plane[7].store(pack_colour(drawing.triangle->colour), std::memory_order_release);
+    occluder->version.store(version + 2, std::memory_order_release);
+}
+
+// The most a level triangle's top shade from the normal (top_normal_shade)
+// can be, in the colour of the tile at's occluder (colour), for it to give
+// no pixel of the tile a greater colour at the height the pixel holds: for
+// each channel of each pixel, the shade at which the channel would round
+// above the pixel's, a little less. Worked out once for each occluder kept.
+double find_shade_room(depth_picture* picture, std::size_t at, std::uint32_t version, rgb_colour colour,
+                       const height_span& heights) {
+    tile_occluder& occluder = picture->occluders[at];
+    const std::uint64_t known = occluder.shade_room.load(std::memory_order_relaxed);
+    float room;
+    if (known >> 32 == version) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(known);
+        std::memcpy(&room, &bits, sizeof room);
+        return room;
     }
+    const int tile_x = static_cast<int>(at % static_cast<std::size_t>(picture->tiles_across));
+    const int tile_y = static_cast<int>(at / static_cast<std::size_t>(picture->tiles_across));
+    const int x0 = tile_x * tile_side;
+    const int y0 = tile_y * tile_side;
+    const int x1 = std::min(x0 + tile_side, picture->width);
+    const int y1 = std::min(y0 + tile_side, picture->height);
+    const std::uint8_t channels[3] = {colour.red, colour.green, colour.blue};
+    double most = std::numeric_limits<double>::infinity();
+    for (int y = y0; y < y1; ++y) {
+        const std::atomic<std::uint64_t>* cells = picture->cells.get() + static_cast<std::size_t>(y) * picture->width;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint64_t held = cells[x].load(std::memory_order_relaxed) & ~mark_bit;
+            const double height_shade =
+                shade_of_height((height_of_order(static_cast<std::uint32_t>(held >> 32)) - heights.low) * heights.scale);
+            for (int channel = 0; channel < 3; ++channel) {
+                const std::uint32_t own = static_cast<std::uint32_t>(held >> (16 - 8 * channel)) & 0xff;
+                // A channel of 0 stays 0, and one at 255 can't be passed.
+                if (channels[channel] == 0 || own == 255) continue;
+                most = std::min(most, (own + 0.5) / (channels[channel] * height_shade));
+            }
+        }
+    }
+    // Far wider than the rounding of the shade's products and sums.
+    most *= 1 - 0x1p-30;
+    room = static_cast<float>(most);
+    if (room > most) room = std::nextafter(room, 0.0f);
+    std::uint32_t bits;
+    std::memcpy(&bits, &room, sizeof bits);
+    occluder.shade_room.store(std::uint64_t{version} << 32 | bits, std::memory_order_relaxed);
+    return room;
+}
+
+// The step between floats of magnitudes up to most (not below 0), at
+// least: those of [2^e, 2^(e+1)) are 2^(e-23) apart, the smallest 2^-149.
+// Made from most's exponent field, with no call on the path of every tile.
+double float_step_at(double most) {
+    const std::uint64_t exponent = bits_of(most * (1 + 0x1p-40)) >> 52 & 0x7ff;
+    return value_of((std::max<std::uint64_t>(exponent, 1023 - 149 + 23) - 23) << 52);
+}
+
+// Whether a triangle with plane (the walk's) and highest corner gives every
+// pixel centre of [x0, x1] x [y0, y1] (the walk's) less than the tile's
+// occluder left there: at each the occluder's triangle left at least the
+// least of its plane (less its slack) and its highest corner, and the
+// triangle gives at most the least of its plane (with its slack) and its
+// highest corner; rounded to floats the first stays above the second where
+// it is above by a float step of their size and the rounding of these sums.
+// Both planes are linear, so the most is at a corner of the box.
+template <bool by_columns>
+bool lies_under_occluder(depth_picture* picture, std::size_t at, const height_plane& plane,
+                         const pixel_drawing& drawing, double x0, double x1, double y0, double y1) {
+    const tile_occluder& occluder = picture->occluders[at];
+    const std::uint32_t version = occluder.version.load(std::memory_order_acquire);
+    if (version == 0 || (version & 1) != 0) return false;
+    // Taken in order, each word before the version is read again.
+    double held[7];
+    for (int i = 0; i < 7; ++i) held[i] = value_of(occluder.plane[i].load(std::memory_order_acquire));
+    const std::uint64_t held_colour = occluder.plane[7].load(std::memory_order_acquire);
+    if (occluder.version.load(std::memory_order_relaxed) != version) return false;
     const double at_x = by_columns ? held[1] : held[0];
     const double at_y = by_columns ? held[0] : held[1];
     const double rise_x = plane.at_x - at_x;
     const double rise_y = plane.at_y - at_y;
     const double rise = plane.at_zero - held[2] + rise_x * (rise_x > 0 ? x1 : x0) + rise_y * (rise_y > 0 ? y1 : y0);
+    const double reach =
+        plane.at_zero + plane.at_x * (plane.at_x > 0 ? x1 : x0) + plane.at_y * (plane.at_y > 0 ? y1 : y0) + plane.slack;
+    const double top = std::min(static_cast<double>(drawing.highest), reach);
     const double far_x = std::max(std::fabs(x0), std::fabs(x1));
     const double far_y = std::max(std::fabs(y0), std::fabs(y1));
-    const double size = std::fabs(plane.at_zero) + std::fabs(plane.at_x) * far_x + std::fabs(plane.at_y) * far_y +
-                        std::fabs(held[2]) + std::fabs(at_x) * far_x + std::fabs(at_y) * far_y;
-    return rise + plane.slack + held[3] + size * 0x1p-20 < 0;
+    const double own = std::fabs(plane.at_zero) + std::fabs(plane.at_x) * far_x + std::fabs(plane.at_y) * far_y;
+    const double other = std::fabs(held[2]) + std::fabs(at_x) * far_x + std::fabs(at_y) * far_y;
+    const double rounding = (own + other) * 0x1p-40 + 0x1p-148;
+    const double gap = rounding + float_step_at(std::max(std::max(own + plane.slack, other + held[3]), -held[4]));
+    if (rise + plane.slack + held[3] + gap < 0 && top + gap < held[4]) return true;
+    // At most as high, rounded to floats, as the occluder's triangle left each
+    // pixel: then a level copy in the same colour, whose shade from the
+    // normal is within the room the tile's pixels leave, passes none of them.
+    if (!drawing.one_normal || held[6] < 0 || held_colour != pack_colour(drawing.triangle->colour)) return false;
+    if (!(rise + plane.slack + held[3] + rounding < 0)) return false;
+    if (!(drawing.highest <= held[4] || reach + rounding <= held[4])) return false;
+    return drawing.top_normal_shade <=
+           find_shade_room(picture, at, version, drawing.triangle->colour, *drawing.heights);
 }
 
 // The least that every tile of the block holds, by their floors.
@@ -520,8 +672,8 @@ bool weigh_block_row(depth_picture* picture, const height_plane& plane, const vi
 // that block_below (counted from first_block) marks 1 are below without
 // reading their floors. Corners, plane, rows and columns are the walk's.
 template <bool by_columns>
-bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const view_point* corner,
-                      const double* side_runs, std::uint64_t most, float highest, int first_row, int last_row, int left, int right,
+bool weigh_band_tiles(depth_picture* picture, const pixel_drawing& drawing, const height_plane& plane,
+                      const view_point* corner, const double* side_runs, int first_row, int last_row, int left, int right,
                       int first_tile, signed char* below, const signed char* block_below, int first_block,
                       int* weighed_low, int* weighed_high, int* open_low, int* open_high) {
     using axes = walk_axes<by_columns>;
@@ -542,11 +694,12 @@ bool weigh_band_tiles(depth_picture* picture, const height_plane& plane, const v
         const std::size_t tile = axes::tile_at(*picture, tile_x, tile_y);
         const weighed_region region{&picture->tile_floors[tile], &picture->tile_visits[tile], floor_refresh_every,
                                     tile_x * tile_side, tile_side};
-        bool lower = lies_below(region, plane, most, highest, from, to, first_row + 0.5, last_row + 0.5, [&] {
+        bool lower = lies_below(region, plane, drawing.above_all, drawing.highest, from, to, first_row + 0.5,
+                                last_row + 0.5, [&] {
             return by_columns ? find_tile_floor(*picture, tile_y, tile_x) : find_tile_floor(*picture, tile_x, tile_y);
         });
         if (!lower && picture->weighs_blocks) {
-            lower = lies_under_occluder<by_columns>(picture->occluders[tile], plane,
+            lower = lies_under_occluder<by_columns>(picture, tile, plane, drawing,
                                                     std::max(from, tile_x * tile_side) + 0.5,
                                                     std::min(to, tile_x * tile_side + tile_side - 1) + 0.5,
                                                     first_row + 0.5, last_row + 0.5);
@@ -682,8 +835,8 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
         const int last_row = std::min(band + tile_side - 1, bottom);
         int touched_low = tile_count, touched_high = -1;
         int open_low = 0, open_high = 0;
-        if (plane.usable && !weigh_band_tiles<by_columns>(picture, plane, corner, side_runs, drawing.above_all,
-                                                          drawing.highest, first_row, last_row, left, right,
+        if (plane.usable && !weigh_band_tiles<by_columns>(picture, drawing, plane, corner, side_runs,
+                                                          first_row, last_row, left, right,
                                                           first_tile, below, block_below, first_block,
                                                           &touched_low, &touched_high, &open_low, &open_high)) {
             for (int tile = touched_low; tile <= touched_high; ++tile) below[tile] = -1;
@@ -777,7 +930,11 @@ void draw_by_bands(depth_picture* picture, const pixel_drawing& drawing, const p
             if (covered[tile] == tile_pixels) {
                 const std::size_t at = axes::tile_at(*picture, first_tile + tile, band / tile_side);
                 raise_floor(&picture->tile_floors[at], std::uint64_t{lowest_order} << 32);
-                if (picture_plane.usable && picture->weighs_blocks) hold_occluder(&picture->occluders[at], picture_plane);
+                if (picture_plane.usable && picture->weighs_blocks) {
+                    const int tile_u = first_tile + tile, tile_v = band / tile_side;
+                    hold_occluder(picture, by_columns ? tile_v : tile_u, by_columns ? tile_u : tile_v, picture_plane,
+                                  drawing);
+                }
             }
             below[tile] = -1;
             covered[tile] = 0;
@@ -807,7 +964,8 @@ bool open_depth_picture(depth_picture* picture, int width, int height, int threa
     for (std::size_t i = 0; i < tiles; ++i) {
         picture->tile_floors[i].store(0, std::memory_order_relaxed);
         picture->tile_visits[i].store(0, std::memory_order_relaxed);
-        picture->occluders[i].state.store(0, std::memory_order_relaxed);
+        picture->occluders[i].version.store(0, std::memory_order_relaxed);
+        picture->occluders[i].shade_room.store(0, std::memory_order_relaxed);
     }
     for (std::size_t i = 0; i < blocks; ++i) {
         picture->block_floors[i].store(0, std::memory_order_relaxed);
@@ -842,6 +1000,8 @@ void hold_top_colour(pixel_drawing* drawing) {
         const double* normal = triangle.normal[0];
         double shade = 1;
         if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal) + 1e-12;
+        drawing->one_normal = true;
+        drawing->top_normal_shade = shade;
         shade *= shade_of_height((drawing->highest - drawing->heights->low) * drawing->heights->scale);
         drawing->top_colour = shade_colour(triangle.colour, shade);
     }

@@ -32,12 +32,21 @@ constexpr int weighed_box_pixels = 4 * tile_side * tile_side;
 constexpr int block_tiles = 8;
 
 // A plane that every pixel of a tile holds at least: that of a triangle
-// that covered the whole tile, kept once and then only read. A stack of
-// sloping triangles, each a little under the one before, lies under it
-// where the tile's floor, the least its pixels hold, can't tell.
+// that covered the whole tile, kept until one that gives its pixels more
+// covers it. A stack of sloping triangles, each a little under the one
+// before, lies under it where the tile's floor, the least its pixels hold,
+// can't tell.
 struct tile_occluder {
-    std::atomic<std::uint32_t> state;     // 0 none, 1 being kept, 2 kept
-    std::atomic<std::uint64_t> plane[4];  // the bits of the plane's x and y slopes, its height at 0 and its slack
+    std::atomic<std::uint32_t> version;  // 0 none, odd while one is being kept, even once kept
+    // The bits of the plane's x and y slopes, its height at 0, its slack, its
+    // triangle's highest corner, the least it gives the tile's pixels and
+    // the most its shade from the normal can be (-1 where its corners'
+    // normals differ), then its colour, packed.
+    std::atomic<std::uint64_t> plane[8];
+    // The version it was worked out for above, and the float bits of the most
+    // a level triangle's shade from the normal can be in that colour without
+    // passing the colour of a pixel of the tile at its height; 0 for none yet.
+    std::atomic<std::uint64_t> shade_room;
 };
 
 struct depth_picture {

@@ -37,9 +37,14 @@ struct last_triangle {
 // more pixels than are weighed tile by tile. In that order one that lies
 // under those before it is passed over by the tiles' floors, however the
 // file orders them; drawn lowest first, each would be drawn whole.
+// Level ones (their highest corners at one height, as a stack of walls seen
+// from the side has) come higher plane first, their planes compared at the
+// pixel centre nearest the middle of each one's box: copies shifted by less
+// than a pixel are compared at one point.
 struct ranked_triangle {
     kept_triangle triangle;
     float highest;  // its highest corner's height
+    double centre;  // its plane's height at the pixel centre nearest its box's middle
 };
 
 struct part_faces {
@@ -205,21 +210,41 @@ void find_corner_normals(const void* context, double (*normal)[3]) {
     return draw_triangle_finding_normals(picture, triangle, style.heights, normals, leaves_large);
 }
 
-// The height of a triangle's highest corner.
-float find_highest_corner(const face_source& source, const drawing_style& style, const std::int64_t* index) {
+// A triangle ranked to be drawn after the others: its highest corner's
+// height, and its plane's at the pixel centre nearest the middle of its box
+// (the highest corner's where that is not a number).
+ranked_triangle rank_triangle_of(const face_source& source, const drawing_style& style, const kept_triangle& triangle) {
     const float* coordinates = source.vertices->coordinates.get();
-    float highest = -std::numeric_limits<float>::infinity();
+    view_point corner[3];
     for (int i = 0; i < 3; ++i) {
-        const float height = project_point(*style.view, coordinates + 3 * index[i]).height;
-        if (height > highest) highest = height;
+        corner[i] = project_point(*style.view, coordinates + 3 * static_cast<std::size_t>(triangle.index[i]));
     }
-    return highest;
+    ranked_triangle ranked{triangle, -std::numeric_limits<float>::infinity(), 0};
+    for (const view_point& point : corner) ranked.highest = std::max(ranked.highest, point.height);
+    const double x = std::floor((std::min({corner[0].x, corner[1].x, corner[2].x}) +
+                                 std::max({corner[0].x, corner[1].x, corner[2].x})) / 2) + 0.5;
+    const double y = std::floor((std::min({corner[0].y, corner[1].y, corner[2].y}) +
+                                 std::max({corner[0].y, corner[1].y, corner[2].y})) / 2) + 0.5;
+    double weighted = 0;
+    double whole = 0;
+    for (int i = 0; i < 3; ++i) {
+        const view_point& p = corner[(i + 1) % 3];
+        const view_point& q = corner[(i + 2) % 3];
+        const double weight = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        weighted += weight * corner[i].height;
+        whole += weight;
+    }
+    ranked.centre = weighted / whole;
+    if (!std::isfinite(ranked.centre)) ranked.centre = ranked.highest;
+    return ranked;
 }
 
 // Whether a ranked triangle comes before another: the higher first, and
-// among level ones by corners and code, so that repeats stand together.
+// among level ones the higher plane at its box's middle, then by corners
+// and code, so that repeats stand together.
 bool ranks_before(const ranked_triangle& a, const ranked_triangle& b) {
     if (a.highest != b.highest) return a.highest > b.highest;
+    if (a.centre != b.centre) return a.centre > b.centre;
     const kept_triangle& p = a.triangle;
     const kept_triangle& q = b.triangle;
     for (int i = 0; i < 3; ++i) {
@@ -440,7 +465,7 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
 }
 
-// Large triangles ranked at most, for all parts: 40 MB. A file of more
+// Large triangles ranked at most, for all parts: 64 MiB. A file of more
 // has the rest drawn in its own order.
 constexpr std::int64_t large_limit = std::int64_t{1} << 21;
 
@@ -453,7 +478,7 @@ constexpr std::int64_t large_limit = std::int64_t{1} << 21;
                                  static_cast<std::uint8_t>(target->code),
                                  target->unknown};
     try {
-        target->own->large.push_back(ranked_triangle{triangle, find_highest_corner(run->source, *run->style, index)});
+        target->own->large.push_back(rank_triangle_of(run->source, *run->style, triangle));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -791,7 +816,7 @@ bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
                      true)) {
             continue;
         }
-        run.large.push_back(ranked_triangle{triangle, find_highest_corner(*drawing->source, *drawing->style, corners)});
+        run.large.push_back(rank_triangle_of(*drawing->source, *drawing->style, triangle));
     }
     return true;
 }

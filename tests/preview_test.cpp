@@ -518,7 +518,89 @@ TEST(PreviewPicture, BlocksPassedOverDrawWhatTilesAloneDrawInAnyOrderOnAnyWorker
         for (const objmap::drawn_triangle& triangle : sets[4].triangles) {
             objmap::draw_triangle(&sloping, triangle, heights);
         }
-        EXPECT_EQ(sloping.occluders[0].state.load(), 2u) << picture.name;
+        EXPECT_NE(sloping.occluders[0].version.load(), 0u) << picture.name;
+    }
+}
+
+// Walls seen from the side: large sloping triangles whose highest corners
+// are level, each a copy of the one before moved a little up the picture
+// and so a little higher, less than a float step at most pixels, with one
+// normal at all three corners. Most of their pixels tie in height, and the
+// colour decides; a tile's occluder passes over the copies under it, and at
+// a tie those whose colour at the pixel's height can't pass the pixel's.
+// In one colour, in two, with normals a little apart, in any order, by one
+// worker and by three: what each drawn alone gives, and the occluders pass
+// some over.
+TEST(PreviewPicture, LevelCopiesPassedOverByTheirColourLeaveWhatEachDrawsAlone) {
+    constexpr int width = 300, height = 140;
+    const objmap::height_span heights{-1, 0.25};
+    struct copy_case {
+        const char* name;
+        int codes;             // 1, or 2 for one copy in another
+        double normal_spread;  // how far the copies' normals lie apart
+        double rise;           // how far up each copy lies from the one before
+    };
+    const copy_case cases[] = {{"one colour, one normal", 1, 0, 1e-4},
+                               {"one colour, normals apart", 1, 1e-9, 1e-4},
+                               {"one colour, normals a shade apart", 1, 1e-2, 1e-4},
+                               {"two colours", 2, 0, 1e-4},
+                               {"one colour, a float step or more apart", 1, 0, 2e-2}};
+    std::mt19937 random(5);
+    for (const copy_case& one : cases) {
+        std::vector<objmap::drawn_triangle> copies;
+        for (int i = 0; i < 160; ++i) {
+            const double up = one.rise * i;
+            objmap::drawn_triangle triangle;
+            // Falling from the top left to the bottom right, level along the bottom side.
+            triangle.corner[0] = {-1, 5 + up, 0.0f};
+            triangle.corner[1] = {width + 1.0, 5 + up, 2.0f};
+            triangle.corner[2] = {width + 1.001, 130 + up, 2.0f};
+            // One copy halfway up a little lighter than the others.
+            const double normal[3] = {i == 80 ? 0.3 : 0.3 + one.normal_spread, 0.3, 1};
+            for (auto& corner : triangle.normal) std::copy(normal, normal + 3, corner);
+            // In two colours, one copy halfway up in the colour of greater value.
+            triangle.colour = objmap::terrain_colour(one.codes == 2 && i == 80 ? 1 : 11);
+            copies.push_back(triangle);
+        }
+        std::vector<std::uint64_t> highest(width * height, 0);
+        for (const objmap::drawn_triangle& triangle : copies) {
+            objmap::depth_picture alone;
+            ASSERT_TRUE(objmap::open_depth_picture(&alone, width, height, 1));
+            objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
+            for (int i = 0; i < width * height; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
+        }
+        std::vector<objmap::drawn_triangle> shuffled = copies;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        std::vector<objmap::drawn_triangle> highest_first(copies.rbegin(), copies.rend());
+        const std::pair<const char*, const std::vector<objmap::drawn_triangle>*> orders[] = {
+            {"lowest first", &copies}, {"highest first", &highest_first}, {"shuffled", &shuffled}};
+        for (const auto& order : orders) {
+            for (const int workers : {1, 3}) {
+                objmap::depth_picture together;
+                ASSERT_TRUE(objmap::open_depth_picture(&together, width, height, workers));
+                std::vector<std::thread> threads;
+                for (int worker = 0; worker < workers; ++worker) {
+                    threads.emplace_back([&, worker] {
+                        for (std::size_t i = worker; i < order.second->size(); i += workers) {
+                            objmap::draw_triangle(&together, (*order.second)[i], heights);
+                        }
+                    });
+                }
+                for (std::thread& thread : threads) thread.join();
+                int differ = 0, drawn = 0;
+                for (int i = 0; i < width * height; ++i) {
+                    differ += together.cells[i].load() != highest[i];
+                    drawn += highest[i] != 0;
+                }
+                EXPECT_EQ(differ, 0) << one.name << ", " << order.first << ", " << workers << " workers";
+                EXPECT_GT(drawn, width * height / 3) << one.name;
+                int kept = 0;
+                for (int i = 0; i < together.tiles_across * together.tiles_down; ++i) {
+                    kept += together.occluders[i].version.load() != 0;
+                }
+                EXPECT_GT(kept, 0) << one.name << ", " << order.first << ", " << workers << " workers";
+            }
+        }
     }
 }
 
