@@ -51,12 +51,13 @@ objmap::part_plan plan_of(int threads, std::uint64_t part_size) {
 
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
                                 std::uint64_t part_size = usual_part_size, bool flat = false,
-                                std::int64_t kept_limit = objmap::kept_by_picture) {
+                                std::int64_t kept_limit = objmap::kept_by_picture,
+                                std::int64_t large_limit = objmap::ranked_large_limit) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
     objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat,
-                              plan_of(threads, part_size), &preview, kept_limit);
+                              plan_of(threads, part_size), &preview, kept_limit, large_limit);
     return preview;
 }
 
@@ -246,6 +247,70 @@ TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereThe
                 ASSERT_EQ(preview.failure.status, 0);
                 EXPECT_EQ(preview.faults.drawn, static_cast<std::int64_t>(order.size()));
                 EXPECT_TRUE(preview.pixels == reference.pixels);
+            }
+        }
+    }
+}
+
+// Large triangles the ranking sees again and again: one repeated in turn
+// with its corners rotated and in another code, copies of a tilted one each
+// with vertices of its own (two of them bent by a steep neighbour, so their
+// normals differ), then more rising large ones than a small ranking limit
+// holds. Ranked or drawn as read, repeats and copies dropped or not, on any
+// workers and in any parts: the picture of everything drawn in file order,
+// and every triangle counted.
+TEST(PreviewPicture, LargeRepeatsCopiesAndThosePastTheRankingLimitDrawWhatFileOrderDraws) {
+    std::string mesh = "usemtl plain\nv -1 -1 -5\nv 81 -1 -5\nv -1 81 -5\n";
+    std::int64_t triangles = 0;
+    for (int i = 0; i < 600; ++i) {
+        mesh += i % 3 == 0 ? "f 1 2 3\n" : i % 3 == 1 ? "f 2 3 1\n" : "usemtl ford\nf 1 2 3\nusemtl plain\n";
+        ++triangles;
+    }
+    int vertices = 3;
+    const auto add_triangle = [&](const char* a, const char* b, const char* c) {
+        mesh += std::string("v ") + a + "\nv " + b + "\nv " + c + "\nf " + std::to_string(vertices + 1) + " " +
+                std::to_string(vertices + 2) + " " + std::to_string(vertices + 3) + "\n";
+        vertices += 3;
+        ++triangles;
+    };
+    mesh += "usemtl forest\n";
+    for (int i = 0; i < 40; ++i) {
+        add_triangle("0 0 -1", "60 0 2", "0 60 -1");
+        if (i != 10 && i != 30) continue;
+        // A steep triangle at the copy's last corner bends that vertex's normal.
+        const std::string bent = i == 10 ? "0 60 7" : "0 60 -9";
+        mesh += "v 1 60 -1\nv " + bent + "\nf " + std::to_string(vertices) + " " + std::to_string(vertices + 1) +
+                " " + std::to_string(vertices + 2) + "\n";
+        vertices += 2;
+        ++triangles;
+    }
+    const char* const materials[] = {"usemtl mountain\n", "usemtl steppe\n", "usemtl desert\n"};
+    for (int i = 0; i < 1500; ++i) {
+        mesh += materials[i % 3];
+        const std::string z = std::to_string(-3 + i * 0.002);
+        add_triangle(("0 0 " + z).c_str(), ("64 0 " + z).c_str(), ("0 64 " + z).c_str());
+    }
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "smooth");
+        // Nothing ranked: every triangle drawn as read, none dropped.
+        const objmap::mesh_preview reference =
+            preview_of(mesh, -1, 48, 1, usual_part_size, flat, objmap::kept_by_picture, 0);
+        ASSERT_EQ(reference.failure.status, 0);
+        ASSERT_EQ(reference.view.up, objmap::axis_z);
+        EXPECT_EQ(reference.faults.drawn, triangles);
+        for (std::int64_t large_limit : {objmap::ranked_large_limit, std::int64_t{1536}, std::int64_t{0}}) {
+            for (int threads : {1, 3}) {
+                for (std::uint64_t part_size : {usual_part_size, std::uint64_t{4096}}) {
+                    for (std::int64_t kept : {objmap::kept_by_picture, std::int64_t{0}}) {
+                        SCOPED_TRACE(testing::Message() << large_limit << " ranked, " << threads << " threads, "
+                                                        << part_size << " bytes a part, " << kept << " kept");
+                        const objmap::mesh_preview preview =
+                            preview_of(mesh, -1, 48, threads, part_size, flat, kept, large_limit);
+                        ASSERT_EQ(preview.failure.status, 0);
+                        EXPECT_EQ(preview.faults.drawn, triangles);
+                        EXPECT_TRUE(preview.pixels == reference.pixels);
+                    }
+                }
             }
         }
     }
