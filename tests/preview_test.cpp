@@ -454,6 +454,73 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     }
 }
 
+// Copies of large triangles on one tilted plane whose corners' normals
+// differ by a few units in the last place or by up to a hundredth, as the
+// summed normals of coplanar triangles round apart: they tie in height at
+// every pixel, so only the colours decide, and a copy's colour may pass the
+// pixel's by a unit at a channel's rounding. Passed over by the most their
+// shade can be, in any order and by any walk: the cells of each drawn alone.
+TEST(PreviewPicture, CopiesWhoseNormalsNearlyAgreeLeaveWhatEachDrawsAlone) {
+    constexpr int side = 128;
+    unsigned seed = 5;
+    const auto next = [&seed](double range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    struct shape {
+        objmap::view_point corner[3];
+    };
+    // Sloping both ways, so that each pixel's shade from the height is its own.
+    const shape shapes[] = {{{{-4, -4, 0.0f}, {3 * side, -4, 0.4f * 3 * side}, {-4, 3 * side, 0.37f * 3 * side}}},
+                            {{{side + 4.0, -8, 0.4f * (side + 4)}, {side + 4.0, side + 8.0, 0.6f * (side + 4)},
+                              {-40, side / 2.0, -16.0f}}}};
+    // Normals leaning towards the light, away from it and across it.
+    const double leans[][3] = {{-0.3, 0.3, 1}, {0.4, -0.2, 1}, {0.5, 0.5, 0.8}, {0, 0, 1}};
+    const double nudges[] = {0x1p-52, 1e-4, 6e-3};
+    std::vector<objmap::drawn_triangle> triangles;
+    for (const shape& each : shapes) {
+        for (const auto& lean : leans) {
+            for (const double nudge : nudges) {
+                for (int copy = 0; copy < 24; ++copy) {
+                    objmap::drawn_triangle triangle;
+                    const double length = std::sqrt(lean[0] * lean[0] + lean[1] * lean[1] + lean[2] * lean[2]);
+                    // The first corner's the darkest: the others turned towards the light.
+                    for (int i = 0; i < 3; ++i) {
+                        triangle.corner[i] = each.corner[i];
+                        const double turn = i == 0 ? 0 : nudge * next(1);
+                        for (int axis = 0; axis < 3; ++axis) {
+                            const double towards = axis == 0 ? -0.5 : axis == 1 ? 0.5 : 0;
+                            triangle.normal[i][axis] = lean[axis] / length + turn * towards;
+                        }
+                    }
+                    triangle.colour = objmap::terrain_colour(9);
+                    triangles.push_back(triangle);
+                }
+            }
+        }
+    }
+    const objmap::height_span heights{-20, 0.004};
+    std::vector<std::uint64_t> highest(side * side, 0);
+    for (const objmap::drawn_triangle& triangle : triangles) {
+        objmap::depth_picture alone;
+        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
+        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
+        for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
+    }
+    for (bool backwards : {false, true}) {
+        for (const objmap::triangle_walk walk : {objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
+            objmap::depth_picture together;
+            ASSERT_TRUE(objmap::open_depth_picture(&together, side, side, 1));
+            for (std::size_t i = 0; i < triangles.size(); ++i) {
+                objmap::draw_triangle(&together, triangles[backwards ? triangles.size() - 1 - i : i], heights, walk);
+            }
+            int differ = 0;
+            for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
+            EXPECT_EQ(differ, 0) << (backwards ? "backwards, " : "") << static_cast<int>(walk);
+        }
+    }
+}
+
 // Blocks of tiles pass over a triangle that lies below all they hold, a
 // block row or a block at a time, and the rows of a band are held to the
 // tiles it can win: none of it may change a pixel. Stacks falling by large
