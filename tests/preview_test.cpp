@@ -391,6 +391,19 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
 // at every height and slope) must leave what each triangle drawn alone gives,
 // walked by rows, by columns or as each suits; each alone into a picture for
 // one worker, together into one for several, whose cells are raised another way.
+// The highest cell each triangle gives each pixel of a side x side picture, drawn alone.
+std::vector<std::uint64_t> draw_each_alone(const std::vector<objmap::drawn_triangle>& triangles, int side,
+                                           const objmap::height_span& heights) {
+    std::vector<std::uint64_t> highest(static_cast<std::size_t>(side) * side, 0);
+    for (const objmap::drawn_triangle& triangle : triangles) {
+        objmap::depth_picture alone;
+        EXPECT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
+        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
+        for (std::size_t i = 0; i < highest.size(); ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
+    }
+    return highest;
+}
+
 TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     constexpr int side = 160;
     std::vector<objmap::drawn_triangle> triangles;
@@ -436,13 +449,7 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         add_shaded(&triangle, i);
     }
     const objmap::height_span heights{-1, 0.25};
-    std::vector<std::uint64_t> highest(side * side, 0);
-    for (const objmap::drawn_triangle& triangle : triangles) {
-        objmap::depth_picture alone;
-        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
-        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
-        for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
-    }
+    const std::vector<std::uint64_t> highest = draw_each_alone(triangles, side, heights);
     for (const objmap::triangle_walk walk :
          {objmap::triangle_walk::chosen, objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
         objmap::depth_picture together;
@@ -500,13 +507,7 @@ TEST(PreviewPicture, CopiesWhoseNormalsNearlyAgreeLeaveWhatEachDrawsAlone) {
         }
     }
     const objmap::height_span heights{-20, 0.004};
-    std::vector<std::uint64_t> highest(side * side, 0);
-    for (const objmap::drawn_triangle& triangle : triangles) {
-        objmap::depth_picture alone;
-        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
-        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
-        for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
-    }
+    const std::vector<std::uint64_t> highest = draw_each_alone(triangles, side, heights);
     for (bool backwards : {false, true}) {
         for (const objmap::triangle_walk walk : {objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
             objmap::depth_picture together;
