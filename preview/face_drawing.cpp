@@ -91,26 +91,6 @@ bool seen_lately(recent_large* recent, const kept_triangle& triangle) {
     return false;
 }
 
-// Large triangles a holder takes room for at a time, at least.
-constexpr std::size_t least_large_room = 1024;
-
-// Makes room in large for one more, its growth counted in *taken against
-// limit for all holders, so that their vectors together hold at most limit;
-// false when there is none.
-[[gnu::noinline]] bool make_large_room(std::atomic<std::int64_t>* taken, std::int64_t limit,
-                                       std::vector<ranked_triangle>* large) {
-    if (large->size() < large->capacity()) return true;
-    const std::size_t more = std::max(least_large_room, large->capacity());
-    const std::int64_t before = taken->fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
-    if (before + static_cast<std::int64_t>(more) > limit) return false;
-    try {
-        large->reserve(large->capacity() + more);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 struct part_faces {
     std::vector<waiting_face> waiting;
     normal_window window;  // the normals it adds, while measuring
@@ -319,6 +299,34 @@ bool ranks_before(const ranked_triangle& a, const ranked_triangle& b) {
 }
 
 bool repeats(const ranked_triangle& a, const ranked_triangle& b) { return !ranks_before(a, b) && !ranks_before(b, a); }
+
+// Large triangles a holder takes room for at a time, at least.
+constexpr std::size_t least_large_room = 1024;
+
+// Makes room in large for one more, its growth counted in *taken against
+// limit for all holders, so that their vectors together hold at most limit;
+// false when there is none. A full list first has its repeats merged, in
+// order: a mesh that repeats a few thousand large triangles in any order
+// ranks each once a part, however many lines repeat them.
+[[gnu::noinline]] bool make_large_room(std::atomic<std::int64_t>* taken, std::int64_t limit,
+                                       std::vector<ranked_triangle>* large) {
+    if (large->size() < large->capacity()) return true;
+    if (!large->empty()) {
+        std::sort(large->begin(), large->end(), ranks_before);
+        large->erase(std::unique(large->begin(), large->end(), repeats), large->end());
+        if (large->size() <= large->capacity() / 4 * 3) return true;
+    }
+    const std::size_t more = std::max(least_large_room, large->capacity());
+    const std::int64_t before = taken->fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
+    if (before + static_cast<std::int64_t>(more) > limit) return false;
+    try {
+        large->reserve(large->capacity() + more);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 
 // Puts large triangles in order, highest first, into one list, each drawn
 // once however often the mesh repeats it: the order of level ones changes

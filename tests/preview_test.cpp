@@ -255,8 +255,8 @@ TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereThe
 // Large triangles the ranking sees again and again: one repeated in turn
 // with its corners rotated and in another code, copies of a tilted one each
 // with vertices of its own (two of them bent by a steep neighbour, so their
-// normals differ), then more rising large ones than a small ranking limit
-// holds. Ranked or drawn as read, repeats and copies dropped or not, on any
+// normals differ), twenty repeated in turn, then more rising large ones
+// than a small ranking limit holds. Ranked or drawn as read, repeats and copies dropped or not, on any
 // workers and in any parts: the picture of everything drawn in file order,
 // and every triangle counted.
 TEST(PreviewPicture, LargeRepeatsCopiesAndThosePastTheRankingLimitDrawWhatFileOrderDraws) {
@@ -282,6 +282,18 @@ TEST(PreviewPicture, LargeRepeatsCopiesAndThosePastTheRankingLimitDrawWhatFileOr
         mesh += "v 1 60 -1\nv " + bent + "\nf " + std::to_string(vertices) + " " + std::to_string(vertices + 1) +
                 " " + std::to_string(vertices + 2) + "\n";
         vertices += 2;
+        ++triangles;
+    }
+    // Twenty level ones, then 2,000 lines taking them in turn: more than the
+    // last few a part or a job takes, so its list fills and has its repeats merged.
+    const int first_of_twenty = vertices + 1;
+    for (int i = 0; i < 20; ++i) {
+        const std::string z = std::to_string(-4.5 + i * 0.01);
+        add_triangle(("2 2 " + z).c_str(), ("70 2 " + z).c_str(), ("2 70 " + z).c_str());
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const int first = first_of_twenty + 3 * (i * 7 % 20);
+        mesh += "f " + std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
         ++triangles;
     }
     const char* const materials[] = {"usemtl mountain\n", "usemtl steppe\n", "usemtl desert\n"};
