@@ -509,12 +509,13 @@ void hold_occluder(depth_picture* picture, int tile_x, int tile_y, const height_
     // Another worker may be keeping one now: the least read is still one that was kept.
     if (version != 0 && !(least > value_of(occluder->plane[5].load(std::memory_order_relaxed)))) return;
     if (!occluder->version.compare_exchange_strong(version, version + 1, std::memory_order_relaxed)) return;
-    std::atomic_thread_fence(std::memory_order_release);
+    // Each store releases the odd version before it: a reader that takes any
+    // of the new words then reads a version that differs from its first.
     const double values[7] = {plane.at_x,   plane.at_y,    plane.at_zero,
                               plane.slack,  drawing.highest, least,
                               drawing.one_normal ? drawing.top_normal_shade : -1.0};
-    for (int i = 0; i < 7; ++i) occluder->plane[i].store(bits_of(values[i]), std::memory_order_relaxed);
-    occluder->plane[7].store(pack_colour(drawing.triangle->colour), std::memory_order_relaxed);
+    for (int i = 0; i < 7; ++i) occluder->plane[i].store(bits_of(values[i]), std::memory_order_release);
+    occluder->plane[7].store(pack_colour(drawing.triangle->colour), std::memory_order_release);
     occluder->version.store(version + 2, std::memory_order_release);
 }
 
@@ -587,10 +588,10 @@ bool lies_under_occluder(depth_picture* picture, std::size_t at, const height_pl
     const tile_occluder& occluder = picture->occluders[at];
     const std::uint32_t version = occluder.version.load(std::memory_order_acquire);
     if (version == 0 || (version & 1) != 0) return false;
+    // Taken in order, each word before the version is read again.
     double held[7];
-    for (int i = 0; i < 7; ++i) held[i] = value_of(occluder.plane[i].load(std::memory_order_relaxed));
-    const std::uint64_t held_colour = occluder.plane[7].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    for (int i = 0; i < 7; ++i) held[i] = value_of(occluder.plane[i].load(std::memory_order_acquire));
+    const std::uint64_t held_colour = occluder.plane[7].load(std::memory_order_acquire);
     if (occluder.version.load(std::memory_order_relaxed) != version) return false;
     const double at_x = by_columns ? held[1] : held[0];
     const double at_y = by_columns ? held[0] : held[1];

@@ -96,7 +96,7 @@ stage "sanitizer build" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebI
 # depth picture drawn by three workers at once, and a large mesh, many console lines, a large terrain's preview and
 # a large map turned back end to end.
 stage "thread sanitizer build" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBJMAP_THREAD_SANITIZE=ON \
-    -- -R 'ConvertMeshInParts|RunOnWorkers|OutputWriteOut|ALargeMesh|ManyUnknownMaterials|PreviewInParts|BlocksPassedOver|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
+    -- -R 'ConvertMeshInParts|RunOnWorkers|OutputWriteOut|ALargeMesh|ManyUnknownMaterials|PreviewInParts|BlocksPassedOver|LevelCopiesPassedOver|ALargeTerrain|ReverseInParts|ALargeMapOnOneCpu'
 optional_stage "the preview page in headless chromium" bash tests/check_page.sh build
 optional_stage "32-bit Windows build under Wine" bash tests/run_windows_suite.sh build
 stage "build without GoogleTest, Google Benchmark and zlib" build_without_test_libraries
