@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
-#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -449,24 +448,47 @@ bool ranks_level(const ranked_triangle& a, const ranked_triangle& b) {
     return a.highest == b.highest && a.centre == b.centre;
 }
 
+// A hash of a triangle's drawn values, with its place in the ranked list.
+struct value_mark {
+    std::uint64_t hash;
+    std::size_t at;
+    bool operator<(const value_mark& other) const {
+        return hash != other.hash ? hash < other.hash : at < other.at;
+    }
+};
+
+std::uint64_t hash_values(const drawn_values& values) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::uint64_t word : values) hash = (hash ^ word) * 0x100000001b3u + (hash >> 29);
+    return hash;
+}
+
 // Drops from large, in order, every triangle that draws what one before it
 // draws: a mesh that holds many copies of a large triangle, each with its
-// own vertices, draws it once.
+// own vertices, draws it once. Each level run is sorted by a hash of its
+// values (16 bytes a triangle, not the values' 152), and a triangle is
+// dropped only where its values are those of the first of its hash.
 void drop_value_copies(const face_source& source, const drawing_style& style, std::vector<ranked_triangle>* large) {
     std::vector<bool> dropped;
-    std::vector<std::pair<drawn_values, std::size_t>> level;
+    std::vector<value_mark> level;
     for (std::size_t first = 0, end = 0; first < large->size(); first = end) {
         end = first + 1;
         while (end < large->size() && ranks_level((*large)[first], (*large)[end])) ++end;
         if (end - first == 1) continue;
         level.clear();
         for (std::size_t i = first; i < end; ++i) {
-            level.emplace_back(find_drawn_values(source, style, (*large)[i].triangle), i);
+            level.push_back(value_mark{hash_values(find_drawn_values(source, style, (*large)[i].triangle)), i});
         }
         std::sort(level.begin(), level.end());
         if (dropped.empty()) dropped.assign(large->size(), false);
-        for (std::size_t i = 1; i < level.size(); ++i) {
-            if (level[i].first == level[i - 1].first) dropped[level[i].second] = true;
+        drawn_values kept_values{};
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const drawn_values values = find_drawn_values(source, style, (*large)[level[i].at].triangle);
+            if (i > 0 && level[i].hash == level[i - 1].hash) {
+                if (values == kept_values) dropped[level[i].at] = true;
+                continue;
+            }
+            kept_values = values;
         }
     }
     if (dropped.empty()) return;
