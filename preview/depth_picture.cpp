@@ -986,20 +986,39 @@ namespace {
 // with --flat, each pixel's normal is theirs but for a few units in the
 // last place (its weights are at least 0), so its shade from the normal is
 // theirs within 1e-12 and its shade from the height at most the highest
-// corner's, and rounding keeps that order. Otherwise any colour. With
+// corner's, and rounding keeps that order. Where they differ by a little
+// (the summed normals of coplanar triangles round apart; at most a
+// hundredth of their length, up to which the bound passes over ties with
+// a unit or two to spare), each pixel's lies
+// within that distance d of the first corner's, turned from it by at most
+// asin(d / length) <= pi / 2 * d / length, so its facing of the light
+// differs by at most that and its shade by at most half of it over
+// light_height (1.11 times), clamps and all; the first corner's facing up
+// by more than twice d, none is seen from below. Otherwise any colour. With
 // it, the value from which on the triangle changes no cell. The corners'
 // normals are the triangle's.
 void hold_top_colour(pixel_drawing* drawing) {
     const drawn_triangle& triangle = *drawing->triangle;
     drawing->top_colour = 0xffffff;
-    bool same = true;
-    for (int corner = 1; corner < 3 && same; ++corner) {
-        for (int axis = 0; axis < 3; ++axis) same = same && triangle.normal[corner][axis] == triangle.normal[0][axis];
+    const double* normal = triangle.normal[0];
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    double spread = 0;
+    for (int corner = 1; corner < 3; ++corner) {
+        double distance = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double apart = triangle.normal[corner][axis] - normal[axis];
+            distance += apart * apart;
+        }
+        spread = std::max(spread, std::sqrt(distance));
     }
-    if (same) {
-        const double* normal = triangle.normal[0];
+    const bool same = triangle.normal[1][0] == normal[0] && triangle.normal[1][1] == normal[1] &&
+                      triangle.normal[1][2] == normal[2] && triangle.normal[2][0] == normal[0] &&
+                      triangle.normal[2][1] == normal[1] && triangle.normal[2][2] == normal[2];
+    const bool near = spread < 1e-2 * length && normal[2] > 2 * spread + 1e-9 * length;
+    if (same || near) {
         double shade = 1;
         if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) shade = shade_of_normal(normal) + 1e-12;
+        if (!same) shade += 1.2 * spread / length;
         drawing->one_normal = true;
         drawing->top_normal_shade = shade;
         shade *= shade_of_height((drawing->highest - drawing->heights->low) * drawing->heights->scale);

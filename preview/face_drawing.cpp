@@ -1,9 +1,11 @@
 #include "preview/face_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -47,6 +49,38 @@ struct ranked_triangle {
     double centre;  // its plane's height at the pixel centre nearest its box's middle
 };
 
+// The last few large triangles a part or a job set apart or drew, so that
+// one coming again is dropped before it takes room: a mesh that repeats a
+// few large triangles in turn would otherwise fill the ranking with them.
+// Only the same corners in the same order and the same code count: a
+// rotation of the corners sums their heights in another order, which can
+// round to another float at a pixel.
+struct recent_large {
+    static constexpr int size = 8;
+    kept_triangle seen[size] = {};
+    int count = 0;
+    int next = 0;  // the entry replaced next, once all are taken
+};
+
+bool is_same_triangle(const kept_triangle& a, const kept_triangle& b) {
+    return a.index[0] == b.index[0] && a.index[1] == b.index[1] && a.index[2] == b.index[2] && a.code == b.code &&
+           a.unknown == b.unknown;
+}
+
+// Whether triangle is one of recent's; if not, it becomes one, in place of the oldest.
+bool seen_lately(recent_large* recent, const kept_triangle& triangle) {
+    for (int i = 0; i < recent->count; ++i) {
+        if (is_same_triangle(recent->seen[i], triangle)) return true;
+    }
+    if (recent->count < recent_large::size) {
+        recent->seen[recent->count++] = triangle;
+        return false;
+    }
+    recent->seen[recent->next] = triangle;
+    recent->next = (recent->next + 1) % recent_large::size;
+    return false;
+}
+
 struct part_faces {
     waiting_faces waiting;  // face lines of fewer than three corners that take the rest from before the part
     std::int64_t held_before[3] = {-1, -1, -1};  // the indices held before it, once settled
@@ -58,6 +92,7 @@ struct part_faces {
     part_triangles triangles;    // for the survey
     std::vector<kept_triangle> kept;
     std::vector<ranked_triangle> large;   // drawn after the others, highest first
+    recent_large recent;                  // the large ones it took last
     std::int64_t held[3] = {-1, -1, -1};  // the indices it leaves held
     int fields_held = 0;                  // held[i] for i at or past this are those before it
     part_verdict verdict;
@@ -71,7 +106,7 @@ struct drawing_run {
     std::vector<part_faces> parts;
     std::atomic<std::int64_t> kept_room{0};  // kept triangles the parts have taken room for
     std::atomic<bool> kept_too_many{false};
-    std::atomic<std::int64_t> large_count{0};  // large triangles the parts have ranked
+    std::atomic<std::int64_t> large_room{0};  // large triangles the parts have taken room for
     bool ranks_large = true;  // a kept triangle's corners fit in 32 bits
 };
 
@@ -256,6 +291,34 @@ bool ranks_before(const ranked_triangle& a, const ranked_triangle& b) {
 
 bool repeats(const ranked_triangle& a, const ranked_triangle& b) { return !ranks_before(a, b) && !ranks_before(b, a); }
 
+// Large triangles a holder takes room for at a time, at least.
+constexpr std::size_t least_large_room = 1024;
+
+// Makes room in large for one more, its growth counted in *taken against
+// limit for all holders, so that their vectors together hold at most limit;
+// false when there is none. A full list first has its repeats merged, in
+// order: a mesh that repeats a few thousand large triangles in any order
+// ranks each once a part, however many lines repeat them.
+[[gnu::noinline]] bool make_large_room(std::atomic<std::int64_t>* taken, std::int64_t limit,
+                                       std::vector<ranked_triangle>* large) {
+    if (large->size() < large->capacity()) return true;
+    if (!large->empty()) {
+        std::sort(large->begin(), large->end(), ranks_before);
+        large->erase(std::unique(large->begin(), large->end(), repeats), large->end());
+        if (large->size() <= large->capacity() / 4 * 3) return true;
+    }
+    const std::size_t more = std::max(least_large_room, large->capacity());
+    const std::int64_t before = taken->fetch_add(static_cast<std::int64_t>(more), std::memory_order_relaxed);
+    if (before + static_cast<std::int64_t>(more) > limit) return false;
+    try {
+        large->reserve(large->capacity() + more);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+
 // Puts large triangles in order, highest first, into one list, each drawn
 // once however often the mesh repeats it: the order of level ones changes
 // no pixel, and a repeat none either.
@@ -345,11 +408,96 @@ void plan_ranked_jobs(ranked_drawing* drawing) {
     if (open < large.size()) drawing->jobs.push_back(ranked_job{open, large.size(), false, {}});
 }
 
+// What a triangle's pixels are drawn from: its corners' coordinates and
+// normals, as bits, and its code. Two with the same draw the same pixels,
+// whatever their vertices' indices.
+using drawn_values = std::array<std::uint64_t, 19>;
+
+drawn_values find_drawn_values(const face_source& source, const drawing_style& style, const kept_triangle& triangle) {
+    const std::int64_t index[3] = {triangle.index[0], triangle.index[1], triangle.index[2]};
+    triangle_corners corners;
+    corners.style = &style;
+    corners.index = index;
+    for (int i = 0; i < 3; ++i) corners.corner[i] = source.vertices->coordinates.get() + 3 * index[i];
+    double normal[3][3];
+    find_corner_normals(&corners, normal);
+    drawn_values values{};
+    for (int i = 0; i < 3; ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+            std::uint32_t coordinate;
+            std::memcpy(&coordinate, corners.corner[i] + axis, sizeof coordinate);
+            values[static_cast<std::size_t>(3 * i + axis)] = coordinate;
+            std::memcpy(&values[static_cast<std::size_t>(9 + 3 * i + axis)], &normal[i][axis], sizeof(double));
+        }
+    }
+    values[18] = std::uint64_t{triangle.code} << 1 | (triangle.unknown ? 1u : 0u);
+    return values;
+}
+
+// Whether two ranked triangles stand level in the order: copies of one
+// triangle, each with vertices of its own, always do.
+bool ranks_level(const ranked_triangle& a, const ranked_triangle& b) {
+    return a.highest == b.highest && a.centre == b.centre;
+}
+
+// A hash of a triangle's drawn values, with its place in the ranked list.
+struct value_mark {
+    std::uint64_t hash;
+    std::size_t at;
+    bool operator<(const value_mark& other) const {
+        return hash != other.hash ? hash < other.hash : at < other.at;
+    }
+};
+
+std::uint64_t hash_values(const drawn_values& values) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::uint64_t word : values) hash = (hash ^ word) * 0x100000001b3u + (hash >> 29);
+    return hash;
+}
+
+// Drops from large, in order, every triangle that draws what one before it
+// draws: a mesh that holds many copies of a large triangle, each with its
+// own vertices, draws it once. Each level run is sorted by a hash of its
+// values (16 bytes a triangle, not the values' 152), and a triangle is
+// dropped only where its values are those of the first of its hash.
+void drop_value_copies(const face_source& source, const drawing_style& style, std::vector<ranked_triangle>* large) {
+    std::vector<bool> dropped;
+    std::vector<value_mark> level;
+    for (std::size_t first = 0, end = 0; first < large->size(); first = end) {
+        end = first + 1;
+        while (end < large->size() && ranks_level((*large)[first], (*large)[end])) ++end;
+        if (end - first == 1) continue;
+        level.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            level.push_back(value_mark{hash_values(find_drawn_values(source, style, (*large)[i].triangle)), i});
+        }
+        std::sort(level.begin(), level.end());
+        if (dropped.empty()) dropped.assign(large->size(), false);
+        drawn_values kept_values{};
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const drawn_values values = find_drawn_values(source, style, (*large)[level[i].at].triangle);
+            if (i > 0 && level[i].hash == level[i - 1].hash) {
+                if (values == kept_values) dropped[level[i].at] = true;
+                continue;
+            }
+            kept_values = values;
+        }
+    }
+    if (dropped.empty()) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < large->size(); ++i) {
+        if (!dropped[i]) (*large)[kept++] = (*large)[i];
+    }
+    large->resize(kept);
+}
+
 // Draws large triangles in their order, on up to thread_count workers: the
 // jobs are taken in order, so the highest are drawn first on any number.
-void draw_ranked_triangles(const face_source& source, const drawing_style& style,
-                           const std::vector<ranked_triangle>& large, int thread_count, depth_picture* picture) {
+// Copies by value are drawn once.
+void draw_ranked_triangles(const face_source& source, const drawing_style& style, std::vector<ranked_triangle> large,
+                           int thread_count, depth_picture* picture) {
     if (large.empty()) return;
+    drop_value_copies(source, style, &large);
     ranked_drawing drawing{&source, &style, &large, picture, {}};
     plan_ranked_jobs(&drawing);
     run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_ranked_run,
@@ -465,23 +613,19 @@ triangle_target aim_at(part_faces* own, mesh_faults* faults, facing_sums* facing
     take_faulty(*run, index, kinds, unknown ? unknown_class : code, line, faults, true);
 }
 
-// Large triangles ranked at most, for all parts: 64 MiB. A file of more
-// has the rest drawn in its own order.
-constexpr std::int64_t large_limit = std::int64_t{1} << 21;
-
 // Keeps a large triangle with its highest corner, to be drawn after the
-// others; false when there is no room left for it.
+// others, unless the part took it lately (it is drawn once either way);
+// false when there is no room left for it. A file of more than the pass
+// ranks has the rest drawn in its own order.
 [[gnu::noinline]] bool rank_triangle(drawing_run* run, triangle_target* target, const std::int64_t* index) {
-    if (run->large_count.fetch_add(1, std::memory_order_relaxed) >= large_limit) return false;
     const kept_triangle triangle{{static_cast<std::uint32_t>(index[0]), static_cast<std::uint32_t>(index[1]),
                                   static_cast<std::uint32_t>(index[2])},
                                  static_cast<std::uint8_t>(target->code),
                                  target->unknown};
-    try {
-        target->own->large.push_back(rank_triangle_of(run->source, *run->style, triangle));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (seen_lately(&target->own->recent, triangle)) return true;
+    std::vector<ranked_triangle>* large = &target->own->large;
+    if (!make_large_room(&run->large_room, run->pass.large_limit, large)) return false;
+    large->push_back(rank_triangle_of(run->source, *run->style, triangle));
     return true;
 }
 
@@ -773,6 +917,7 @@ struct kept_run {
     std::size_t first = 0;
     std::size_t end = 0;
     std::vector<ranked_triangle> large;
+    recent_large recent;  // the large ones it took last
 };
 
 struct kept_drawing {
@@ -781,6 +926,7 @@ struct kept_drawing {
     const kept_triangles* kept = nullptr;
     depth_picture* picture = nullptr;
     std::vector<kept_run> jobs;
+    std::atomic<std::int64_t> large_room{0};  // large triangles the jobs have taken room for
 };
 
 // How many kept triangles ahead their corners' coordinates and normals are
@@ -816,6 +962,13 @@ bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
                      true)) {
             continue;
         }
+        // Taken lately, it is drawn once already; without room, it is drawn now.
+        if (seen_lately(&run.recent, triangle)) continue;
+        if (!make_large_room(&drawing->large_room, drawing->kept->large_limit, &run.large)) {
+            draw_one(*drawing->source, *drawing->style, drawing->picture, corners, triangle.code, triangle.unknown,
+                     false);
+            continue;
+        }
         run.large.push_back(rank_triangle_of(*drawing->source, *drawing->style, triangle));
     }
     return true;
@@ -825,11 +978,19 @@ bool draw_kept_run(void* context, std::size_t index, char*, std::size_t) {
 
 void draw_kept_triangles(const face_source& source, const drawing_style& style, const kept_triangles& kept,
                          int thread_count, depth_picture* picture) {
-    kept_drawing drawing{&source, &style, &kept, picture, {}};
+    kept_drawing drawing;
+    drawing.source = &source;
+    drawing.style = &style;
+    drawing.kept = &kept;
+    drawing.picture = picture;
     for (std::size_t part = 0; part < kept.of_part.size(); ++part) {
         const std::size_t count = kept.of_part[part].size();
         for (std::size_t first = 0; first < count; first += kept_triangles_a_job) {
-            drawing.jobs.push_back(kept_run{part, first, std::min(count, first + kept_triangles_a_job), {}});
+            kept_run job;
+            job.part = part;
+            job.first = first;
+            job.end = std::min(count, first + kept_triangles_a_job);
+            drawing.jobs.push_back(job);
         }
     }
     run_part_jobs(drawing.jobs.size(), job_workers{thread_count, 0, source.plan->start_thread}, draw_kept_run,

@@ -70,6 +70,11 @@ struct kept_triangle {
     bool unknown;
 };
 
+// Large triangles (boxes over weighed_box_pixels) ranked to be drawn
+// highest first, at most, unless told otherwise: 64 MiB of them. Past it the
+// rest are drawn as they come, which changes no pixel, only the time.
+constexpr std::int64_t ranked_large_limit = std::int64_t{1} << 21;
+
 // The triangles kept, each part's in file order. Their number is held to
 // limit; a pass that would keep more keeps none (complete false), and the
 // triangles are then drawn by a pass of their own.
@@ -77,6 +82,7 @@ struct kept_triangles {
     std::vector<std::vector<kept_triangle>> of_part;
     std::int64_t limit = 0;
     bool complete = false;
+    std::int64_t large_limit = ranked_large_limit;  // as face_pass's
 };
 
 // What the pass over the face lines does beside noting the faults and each
@@ -94,6 +100,7 @@ struct face_pass {
     vertex_normals* normals = nullptr;
     int up = axis_y;
     kept_triangles* kept = nullptr;
+    std::int64_t large_limit = ranked_large_limit;  // the large triangles it ranks at most, the room they take counted
 };
 
 // Reads every face line of the survey once: notes the faults of its

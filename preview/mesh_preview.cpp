@@ -54,7 +54,8 @@ height_span span_heights(const vertex_bounds& bulk, int up) {
 }  // namespace
 
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
-                       const part_plan& plan, mesh_preview* preview, std::int64_t kept_limit) {
+                       const part_plan& plan, mesh_preview* preview, std::int64_t kept_limit,
+                       std::int64_t large_limit) {
     count_mesh(file, input_size, plan, &preview->survey);
     if (preview->survey.error != 0) {
         preview->failure = input_failure(preview->survey.error);
@@ -109,6 +110,8 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         pass.facing = chooses_up || !flat ? &facing : nullptr;
         pass.normals = flat ? nullptr : &normals;
         pass.up = up;
+        pass.large_limit = large_limit;
+        kept.large_limit = large_limit;
         kept.limit = kept_limit != kept_by_picture
                          ? kept_limit
                          : std::min(std::int64_t{1} << 23,
@@ -136,6 +139,7 @@ void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int lo
         } else {
             // Too many to keep: read again and drawn as read, with the same faults.
             face_pass drawing;
+            drawing.large_limit = large_limit;
             mesh_faults faults;
             std::vector<part_triangles> triangles;
             if (!restarted(file, preview)) return;

@@ -41,10 +41,12 @@ constexpr std::int64_t kept_by_picture = -1;
 // preview. The triangles that reach a pixel centre are kept from the
 // one reading of the face lines to be drawn once their corners' normals are
 // known, up to kept_limit of them; beyond, the face lines are read again to
-// draw, with the same picture. On a failure preview->failure's status is -2
+// draw, with the same picture. Up to large_limit large triangles are ranked
+// to be drawn highest first, the rest drawn as read. On a failure preview->failure's status is -2
 // (map.obj couldn't be read or changed, or its vertices don't fit in memory)
 // or -1 (no memory for the picture).
 void make_mesh_preview(const byte_source& file, std::uint64_t input_size, int long_side, int up, bool flat,
-                       const part_plan& plan, mesh_preview* preview, std::int64_t kept_limit = kept_by_picture);
+                       const part_plan& plan, mesh_preview* preview, std::int64_t kept_limit = kept_by_picture,
+                       std::int64_t large_limit = ranked_large_limit);
 
 }  // namespace objmap

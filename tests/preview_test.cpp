@@ -54,12 +54,13 @@ objmap::part_plan plan_of(int threads, std::uint64_t part_size) {
 
 objmap::mesh_preview preview_of(const std::string& mesh, int up = -1, int long_side = 200, int threads = 1,
                                 std::uint64_t part_size = usual_part_size, bool flat = false,
-                                std::int64_t kept_limit = objmap::kept_by_picture) {
+                                std::int64_t kept_limit = objmap::kept_by_picture,
+                                std::int64_t large_limit = objmap::ranked_large_limit) {
     objmap_test::memory_file file;
     file.bytes = mesh;
     objmap::mesh_preview preview;
     objmap::make_mesh_preview(objmap_test::memory_source(&file), mesh.size(), long_side, up, flat,
-                              plan_of(threads, part_size), &preview, kept_limit);
+                              plan_of(threads, part_size), &preview, kept_limit, large_limit);
     return preview;
 }
 
@@ -254,6 +255,82 @@ TEST(PreviewPicture, LevelTrianglesInAnyOrderShowTheColourOfGreaterValueWhereThe
     }
 }
 
+// Large triangles the ranking sees again and again: one repeated in turn
+// with its corners rotated and in another code, copies of a tilted one each
+// with vertices of its own (two of them bent by a steep neighbour, so their
+// normals differ), twenty repeated in turn, then more rising large ones
+// than a small ranking limit holds. Ranked or drawn as read, repeats and copies dropped or not, on any
+// workers and in any parts: the picture of everything drawn in file order,
+// and every triangle counted.
+TEST(PreviewPicture, LargeRepeatsCopiesAndThosePastTheRankingLimitDrawWhatFileOrderDraws) {
+    std::string mesh = "usemtl plain\nv -1 -1 -5\nv 81 -1 -5\nv -1 81 -5\n";
+    std::int64_t triangles = 0;
+    for (int i = 0; i < 600; ++i) {
+        mesh += i % 3 == 0 ? "f 1 2 3\n" : i % 3 == 1 ? "f 2 3 1\n" : "usemtl ford\nf 1 2 3\nusemtl plain\n";
+        ++triangles;
+    }
+    int vertices = 3;
+    const auto add_triangle = [&](const char* a, const char* b, const char* c) {
+        mesh += std::string("v ") + a + "\nv " + b + "\nv " + c + "\nf " + std::to_string(vertices + 1) + " " +
+                std::to_string(vertices + 2) + " " + std::to_string(vertices + 3) + "\n";
+        vertices += 3;
+        ++triangles;
+    };
+    mesh += "usemtl forest\n";
+    for (int i = 0; i < 40; ++i) {
+        add_triangle("0 0 -1", "60 0 2", "0 60 -1");
+        if (i != 10 && i != 30) continue;
+        // A steep triangle at the copy's last corner bends that vertex's normal.
+        const std::string bent = i == 10 ? "0 60 7" : "0 60 -9";
+        mesh += "v 1 60 -1\nv " + bent + "\nf " + std::to_string(vertices) + " " + std::to_string(vertices + 1) +
+                " " + std::to_string(vertices + 2) + "\n";
+        vertices += 2;
+        ++triangles;
+    }
+    // Twenty level ones, then 2,000 lines taking them in turn: more than the
+    // last few a part or a job takes, so its list fills and has its repeats merged.
+    const int first_of_twenty = vertices + 1;
+    for (int i = 0; i < 20; ++i) {
+        const std::string z = std::to_string(-4.5 + i * 0.01);
+        add_triangle(("2 2 " + z).c_str(), ("70 2 " + z).c_str(), ("2 70 " + z).c_str());
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const int first = first_of_twenty + 3 * (i * 7 % 20);
+        mesh += "f " + std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
+        ++triangles;
+    }
+    const char* const materials[] = {"usemtl mountain\n", "usemtl steppe\n", "usemtl desert\n"};
+    for (int i = 0; i < 1500; ++i) {
+        mesh += materials[i % 3];
+        const std::string z = std::to_string(-3 + i * 0.002);
+        add_triangle(("0 0 " + z).c_str(), ("64 0 " + z).c_str(), ("0 64 " + z).c_str());
+    }
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "smooth");
+        // Nothing ranked: every triangle drawn as read, none dropped.
+        const objmap::mesh_preview reference =
+            preview_of(mesh, -1, 48, 1, usual_part_size, flat, objmap::kept_by_picture, 0);
+        ASSERT_EQ(reference.failure.status, 0);
+        ASSERT_EQ(reference.view.up, objmap::axis_z);
+        EXPECT_EQ(reference.faults.drawn, triangles);
+        for (std::int64_t large_limit : {objmap::ranked_large_limit, std::int64_t{1536}, std::int64_t{0}}) {
+            for (int threads : {1, 3}) {
+                for (std::uint64_t part_size : {usual_part_size, std::uint64_t{4096}}) {
+                    for (std::int64_t kept : {objmap::kept_by_picture, std::int64_t{0}}) {
+                        SCOPED_TRACE(testing::Message() << large_limit << " ranked, " << threads << " threads, "
+                                                        << part_size << " bytes a part, " << kept << " kept");
+                        const objmap::mesh_preview preview =
+                            preview_of(mesh, -1, 48, threads, part_size, flat, kept, large_limit);
+                        ASSERT_EQ(preview.failure.status, 0);
+                        EXPECT_EQ(preview.faults.drawn, triangles);
+                        EXPECT_TRUE(preview.pixels == reference.pixels);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PreviewPicture, FlatGroundKeepsItsColourSmoothOrFlatAndHigherGroundIsLighter) {
     const std::string ground = "usemtl desert\nv 0 0 0\nv 10 0 0\nv 0 0 10\nv 10 0 10\nf 1 2 4 3\n";
     for (bool flat : {false, true}) {
@@ -329,6 +406,19 @@ TEST(PreviewPicture, ShadesStayWithinTheirBoundsAndAFlatTriangleKeepsItsColour) 
 // at every height and slope) must leave what each triangle drawn alone gives,
 // walked by rows, by columns or as each suits; each alone into a picture for
 // one worker, together into one for several, whose cells are raised another way.
+// The highest cell each triangle gives each pixel of a side x side picture, drawn alone.
+std::vector<std::uint64_t> draw_each_alone(const std::vector<objmap::drawn_triangle>& triangles, int side,
+                                           const objmap::height_span& heights) {
+    std::vector<std::uint64_t> highest(static_cast<std::size_t>(side) * side, 0);
+    for (const objmap::drawn_triangle& triangle : triangles) {
+        objmap::depth_picture alone;
+        EXPECT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
+        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
+        for (std::size_t i = 0; i < highest.size(); ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
+    }
+    return highest;
+}
+
 TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
     constexpr int side = 160;
     std::vector<objmap::drawn_triangle> triangles;
@@ -374,13 +464,7 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         add_shaded(&triangle, i);
     }
     const objmap::height_span heights{-1, 0.25};
-    std::vector<std::uint64_t> highest(side * side, 0);
-    for (const objmap::drawn_triangle& triangle : triangles) {
-        objmap::depth_picture alone;
-        ASSERT_TRUE(objmap::open_depth_picture(&alone, side, side, 1));
-        objmap::draw_triangle(&alone, triangle, heights, objmap::triangle_walk::by_rows);
-        for (int i = 0; i < side * side; ++i) highest[i] = std::max(highest[i], alone.cells[i].load());
-    }
+    const std::vector<std::uint64_t> highest = draw_each_alone(triangles, side, heights);
     for (const objmap::triangle_walk walk :
          {objmap::triangle_walk::chosen, objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
         objmap::depth_picture together;
@@ -389,6 +473,67 @@ TEST(PreviewPicture, TrianglesPassedOverTileByTileLeaveWhatEachDrawsAlone) {
         int differ = 0;
         for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
         EXPECT_EQ(differ, 0) << static_cast<int>(walk);
+    }
+}
+
+// Copies of large triangles on one tilted plane whose corners' normals
+// differ by a few units in the last place or by up to a hundredth, as the
+// summed normals of coplanar triangles round apart: they tie in height at
+// every pixel, so only the colours decide, and a copy's colour may pass the
+// pixel's by a unit at a channel's rounding. Passed over by the most their
+// shade can be, in any order and by any walk: the cells of each drawn alone.
+TEST(PreviewPicture, CopiesWhoseNormalsNearlyAgreeLeaveWhatEachDrawsAlone) {
+    constexpr int side = 128;
+    unsigned seed = 5;
+    const auto next = [&seed](double range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    struct shape {
+        objmap::view_point corner[3];
+    };
+    // Sloping both ways, so that each pixel's shade from the height is its own.
+    const shape shapes[] = {{{{-4, -4, 0.0f}, {3 * side, -4, 0.4f * 3 * side}, {-4, 3 * side, 0.37f * 3 * side}}},
+                            {{{side + 4.0, -8, 0.4f * (side + 4)}, {side + 4.0, side + 8.0, 0.6f * (side + 4)},
+                              {-40, side / 2.0, -16.0f}}}};
+    // Normals leaning towards the light, away from it and across it.
+    const double leans[][3] = {{-0.3, 0.3, 1}, {0.4, -0.2, 1}, {0.5, 0.5, 0.8}, {0, 0, 1}};
+    const double nudges[] = {0x1p-52, 1e-4, 6e-3};
+    std::vector<objmap::drawn_triangle> triangles;
+    for (const shape& each : shapes) {
+        for (const auto& lean : leans) {
+            for (const double nudge : nudges) {
+                for (int copy = 0; copy < 24; ++copy) {
+                    objmap::drawn_triangle triangle;
+                    const double length = std::sqrt(lean[0] * lean[0] + lean[1] * lean[1] + lean[2] * lean[2]);
+                    // The first corner's the darkest: the others turned towards the light.
+                    for (int i = 0; i < 3; ++i) {
+                        triangle.corner[i] = each.corner[i];
+                        const double turn = i == 0 ? 0 : nudge * next(1);
+                        for (int axis = 0; axis < 3; ++axis) {
+                            const double towards = axis == 0 ? -0.5 : axis == 1 ? 0.5 : 0;
+                            triangle.normal[i][axis] = lean[axis] / length + turn * towards;
+                        }
+                    }
+                    triangle.colour = objmap::terrain_colour(9);
+                    triangles.push_back(triangle);
+                }
+            }
+        }
+    }
+    const objmap::height_span heights{-20, 0.004};
+    const std::vector<std::uint64_t> highest = draw_each_alone(triangles, side, heights);
+    for (bool backwards : {false, true}) {
+        for (const objmap::triangle_walk walk : {objmap::triangle_walk::by_rows, objmap::triangle_walk::by_columns}) {
+            objmap::depth_picture together;
+            ASSERT_TRUE(objmap::open_depth_picture(&together, side, side, 1));
+            for (std::size_t i = 0; i < triangles.size(); ++i) {
+                objmap::draw_triangle(&together, triangles[backwards ? triangles.size() - 1 - i : i], heights, walk);
+            }
+            int differ = 0;
+            for (int i = 0; i < side * side; ++i) differ += together.cells[i].load() != highest[i];
+            EXPECT_EQ(differ, 0) << (backwards ? "backwards, " : "") << static_cast<int>(walk);
+        }
     }
 }
 
