@@ -1021,8 +1021,7 @@ void hold_top_colour(pixel_drawing* drawing) {
         if (!same) shade += 1.2 * spread / length;
         drawing->one_normal = true;
         drawing->top_normal_shade = shade;
-        shade *= shade_of_height((drawing->highest - drawing->heights->low) * drawing->heights->scale);
-        drawing->top_colour = shade_colour(triangle.colour, shade);
+        drawing->top_colour = top_colour_at(*drawing, drawing->highest);
     }
     drawing->above_all = std::uint64_t{height_order(drawing->highest)} << 32 | drawing->top_colour;
 }
